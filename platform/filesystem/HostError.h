@@ -16,8 +16,10 @@ enum class Missing { File, Path };
 
 std::int32_t HostErrorNumber(int hostError, Missing missing);
 
-// Raises platform::vbrt::Error with the number and the usual text for it, the path appended.
-[[noreturn]] void RaiseHostError(int hostError, const QString& source, const QString& path, Missing missing);
+// Raises platform::vbrt::Error with the number and the usual text for it, the path appended; a
+// refusal of access says whether reading or writing was refused.
+[[noreturn]] void RaiseHostError(int hostError, const QString& source, const QString& path, Missing missing,
+                                 vbrt::Refused refused = vbrt::Refused::Writing);
 // A numbered failure of a file operation: the usual text, the path after it.
 using vbrt::RaiseNumber;
 
