@@ -2,7 +2,6 @@
 
 #include "app/core/MainWindowLink.h"
 #include "app/core/Processing.h"
-#include "app/diagram/FileInterface.h"
 #include "app/diagram/TagTable.h"
 #include "app/dialogs/OneLineField.h"
 #include "app/dialogs/ZoomScreen.h"
@@ -67,9 +66,10 @@ void CanvasNameSetting::cmdUpdate_Click()
 {
     cmdUpdate->setFocus();
     ProcessingStart(this);
-    // A name a document gave on lines of its own is shown on one, and taken so.
-    const QString name = platform::vbrt::Trim(OneLineText(txtCanvasName->text()));
-    if (InputTextCheck(name, 0, NameMaxChars, NameMaxLines)) {
+    const QString name = platform::vbrt::Trim(txtCanvasName->text());
+    // A name is checked only when the user changed it: one a document gave (on lines of its own,
+    // say) stays as it was while it is left so.
+    if (name != platform::vbrt::Trim(TrayCanvasName) && InputTextCheck(name, 0, NameMaxChars, NameMaxLines)) {
         ProcessingEnd(this, false, false);
         txtCanvasName->setFocus();
         return;

@@ -12,14 +12,19 @@ namespace vellumora {
 
 namespace {
 
-// Sees the field's whole text after each edit (typing, pasting, dropping), never a text the program
-// sets: a line break or TAB the edit brought becomes a blank, the cursor staying behind what came in.
+// Sees the field's whole text after each change. An edit (typing, pasting, dropping) makes it one
+// line: a line break or TAB in it becomes a blank, the cursor staying behind what came in. A text
+// the program puts in (also a list's entry, or a cell's value as its editor opens) comes with the
+// field's undo steps cleared, while every edit leaves one: that text is kept as it is, lines and
+// all, until the user edits it.
 class OneLineValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    explicit OneLineValidator(QLineEdit* field) : QValidator(field), field_(field) {}
 
     State validate(QString& input, int& pos) const override
     {
+        if (!field_->isUndoAvailable())
+            return Acceptable;
         const QString line = OneLineText(input);
         if (line != input) {
             pos = static_cast<int>(OneLineText(input.left(pos)).size());
@@ -27,6 +32,9 @@ public:
         }
         return Acceptable;
     }
+
+private:
+    const QLineEdit* field_;
 };
 
 class OneLineDelegate : public QStyledItemDelegate {

@@ -4,6 +4,7 @@
 
 #include "app/canvas/boxediting_support.h"
 #include "app/diagram/HistorySnapshots.h"
+#include "app/dialogs/ZoomScreen.h"
 #include "platform/grid/Grid.h"
 #include "support/SampleDocuments.h"
 #include "support/ShellProgram.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace boxediting_test;
 using paddraw_test::DocumentLines;
@@ -347,6 +349,113 @@ TEST_F(BoxEditorTest, BranchEditedInTheGridMergesIntoTheChart)
     EXPECT_EQ(msgbox::ShownBoxes()[0].prompt, QStringLiteral("下位の一部が削除されます。\r\n宜しいですか？"));
     EXPECT_EQ(CasesText(branch), QStringLiteral("1:c1 #more[b1] 2:c3[b3]! 3:new[]"));
     EXPECT_EQ(BoxesInUse(), boxes - 1);
+}
+
+// A case may hold up to three lines, and a document may give it them. Its cell shows them on one
+// line; opened and left without an edit the case keeps every line, also through Update. What the
+// user types or pastes into a cell makes it one line, as the cell shows it; the case zoom edits lines.
+TEST_F(BoxEditorTest, ACaseOnTwoLinesOpenedInItsCellAndLeftUnchangedKeepsBothLines)
+{
+    QStringList lines = ChartLines();
+    lines.insert(lines.indexOf(QStringLiteral("c1")) + 1, QStringLiteral("more"));
+    lines.insert(lines.indexOf(QStringLiteral("c2")) + 1, QStringLiteral("two"));
+    open(document(QStringLiteral("two-lines.txt"), DocumentLines(lines)));
+    const std::int16_t branch = BoxOf(QStringLiteral("B"));
+    const QString twoLines = QStringLiteral("c1\r\nmore");
+    ASSERT_EQ(CasesText(branch), QStringLiteral("1:c1\r\nmore[b1] 2:c2\r\ntwo[b2] 3:c3[b3]!"));
+    BoxEditor* editor = ModifyEditor(branch);
+    ASSERT_NE(editor, nullptr);
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, 30000));
+    platform::grid::Grid* cases = editor->sprCase;
+    const GridModel& grid = cases->model();
+    const auto shownCell = [cases]() -> QLineEdit* {
+        for (QLineEdit* text : cases->findChildren<QLineEdit*>())
+            if (text->isVisible())
+                return text;
+        return nullptr;
+    };
+    // The cell's editor as a double-click opens it.
+    const auto openCell = [cases, &shownCell](int row) {
+        const QRect cell = cases->visualItemRect(cases->item(row - 1, CaseColumn::Text - 1));
+        QTest::mouseClick(cases->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(cases->viewport(), Qt::LeftButton, {}, cell.center());
+        return shownCell();
+    };
+    const auto closed = [&shownCell] { return !shownCell(); };
+
+    struct Leave {
+        const char* why;
+        std::function<void(QLineEdit*)> leave;
+    };
+    const Leave leaves[] = {
+        {"Enter", [](QLineEdit* cell) { QTest::keyClick(cell, Qt::Key_Return); }},
+        {"Tab", [](QLineEdit* cell) { QTest::keyClick(cell, Qt::Key_Tab); }},
+        {"Esc", [](QLineEdit* cell) { QTest::keyClick(cell, Qt::Key_Escape); }},
+        {"a click elsewhere", [editor](QLineEdit*) { QTest::mouseClick(editor->txtText->viewport(), Qt::LeftButton); }},
+        {"a key typed, then Esc",
+         [](QLineEdit* cell) {
+             QTest::keyClick(cell, Qt::Key_X);
+             QTest::keyClick(cell, Qt::Key_Escape);
+         }},
+    };
+    for (const Leave& row : leaves) {
+        SCOPED_TRACE(row.why);
+        QLineEdit* cell = openCell(1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(), twoLines) << "the cell holds the case as it is";
+        row.leave(cell);
+        ASSERT_TRUE(QTest::qWaitFor(closed, 5000));
+        EXPECT_EQ(grid.Text(CaseColumn::Text, 1), twoLines);
+    }
+
+    struct Edit {
+        const char* why;
+        int row;
+        std::function<void(QLineEdit*)> edit;
+        QString result;
+    };
+    const Edit edits[] = {
+        {"a key typed into two lines", 2,
+         [](QLineEdit* cell) {
+             cell->end(false);
+             QTest::keyClick(cell, Qt::Key_X);
+         },
+         QStringLiteral("c2 twox")},
+        {"a pasted line break and TAB are blanks", 3,
+         [](QLineEdit* cell) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("c3\r\nnew\tline"));
+             cell->selectAll();
+             cell->paste();
+         },
+         QStringLiteral("c3 new line")},
+    };
+    for (const Edit& row : edits) {
+        SCOPED_TRACE(row.why);
+        QLineEdit* cell = openCell(row.row);
+        ASSERT_NE(cell, nullptr);
+        row.edit(cell);
+        EXPECT_EQ(cell->text(), row.result);
+        QTest::keyClick(cell, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(closed, 5000));
+        EXPECT_EQ(grid.Text(CaseColumn::Text, row.row), row.result);
+    }
+
+    QString zoomed;
+    QTimer::singleShot(0, [&zoomed] {
+        auto* zoom = qobject_cast<ZoomScreen*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(zoom);
+        zoomed = zoom->txtZoomEditor->toPlainText();
+        zoom->txtZoomEditor->setPlainText(QStringLiteral("c2\ntwo\nthree"));
+        zoom->cmdUpdate->click();
+    });
+    QTest::mouseClick(cases->CellWidget(CaseColumn::Zoom, 2), Qt::LeftButton);
+    EXPECT_EQ(zoomed, QStringLiteral("c2 twox"));
+    EXPECT_EQ(grid.Text(CaseColumn::Text, 2), QStringLiteral("c2\r\ntwo\r\nthree"));
+
+    editor->cmdUpdate->click();
+    EXPECT_TRUE(msgbox::ShownBoxes().empty()) << msgbox::ShownBoxes().front().prompt.toStdString();
+    EXPECT_EQ(CasesText(branch), QStringLiteral("1:c1\r\nmore[b1] 2:c2\r\ntwo\r\nthree[b2] 3:c3 new line[b3]!"));
 }
 
 TEST_F(BoxEditorTest, LoopOptionsKeepExactlyOneSet)

@@ -118,42 +118,57 @@ TEST_F(CanvasDialogsTest, OrderListsOnlyOpenCanvasesAndMarksHiddenOnes)
 
 TEST_F(CanvasDialogsTest, NameIsTrimmedAndLimitedToOneLineOfFiftyCharacters)
 {
+    enum class How { Set, Paste, Type, Leave };
     struct Row {
         const char* why;
         QString typed;
         bool accepted;
         QString result;
-        bool pasted = false; // else set as a document's name is shown
+        How how = How::Set;
+        QString given = QStringLiteral(" old ");
     };
+    const QString fiftyOne(51, QLatin1Char('x'));
     const std::vector<Row> rows = {
         {"fifty characters", QString(50, QLatin1Char('x')), true, QString(50, QLatin1Char('x'))},
         {"blanks around are trimmed", QStringLiteral("  name  "), true, QStringLiteral("name")},
         {"an empty name passes", QString(), true, QString()},
-        {"fifty-one characters are refused", QString(51, QLatin1Char('x')), false, QStringLiteral("old")},
-        {"a pasted LF is one blank", QStringLiteral("a\nb"), true, QStringLiteral("a b"), true},
-        {"a pasted CR LF is one blank", QStringLiteral("a\r\nb\r\n"), true, QStringLiteral("a b"), true},
-        {"a pasted CR and a TAB are blanks", QStringLiteral("a\rb\tc"), true, QStringLiteral("a b c"), true},
-        {"a name on two lines, as a document may give it, is taken as one", QStringLiteral("x\r\ny"), true,
-         QStringLiteral("x y")},
+        {"fifty-one characters are refused", fiftyOne, false, QStringLiteral("old")},
+        {"a pasted LF is one blank", QStringLiteral("a\nb"), true, QStringLiteral("a b"), How::Paste},
+        {"a pasted CR LF is one blank", QStringLiteral("a\r\nb\r\n"), true, QStringLiteral("a b"), How::Paste},
+        {"a pasted CR and a TAB are blanks", QStringLiteral("a\rb\tc"), true, QStringLiteral("a b c"), How::Paste},
+        {"a name on two lines, as a document may give it, left as it is, stays so", QString(), true,
+         QStringLiteral("x\r\ny"), How::Leave, QStringLiteral("x\r\ny")},
+        {"a name a document gave too long, left as it is, stays so", QString(), true, fiftyOne, How::Leave, fiftyOne},
+        {"a key typed into a name on two lines makes it one", QStringLiteral("z"), true, QStringLiteral("x yz"),
+         How::Type, QStringLiteral("x\r\ny")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         msgbox::ShownBoxes().clear();
         CanvasNameSetting dialog;
-        dialog.TrayCanvasName = QStringLiteral(" old ");
+        dialog.TrayCanvasName = row.given;
         QString shown;
         const bool leftOpen = run(dialog, dialog.cmdCancel, [&] {
             shown = dialog.txtCanvasName->text();
-            if (row.pasted) {
+            switch (row.how) {
+            case How::Set:
+                dialog.txtCanvasName->setText(row.typed);
+                break;
+            case How::Paste:
                 QGuiApplication::clipboard()->setText(row.typed);
                 dialog.txtCanvasName->clear();
                 dialog.txtCanvasName->paste();
-            } else {
-                dialog.txtCanvasName->setText(row.typed);
+                break;
+            case How::Type:
+                dialog.txtCanvasName->end(false);
+                QTest::keyClicks(dialog.txtCanvasName, row.typed);
+                break;
+            case How::Leave:
+                break;
             }
             dialog.cmdUpdate->click();
         });
-        EXPECT_EQ(shown, QStringLiteral("old"));
+        EXPECT_EQ(shown, row.given.trimmed());
         EXPECT_EQ(leftOpen, !row.accepted);
         EXPECT_EQ(msgbox::ShownBoxes().size(), row.accepted ? 0u : 1u);
         if (row.accepted) {

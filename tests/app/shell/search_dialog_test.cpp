@@ -4,6 +4,7 @@
 #include "app/diagram/CanvasSlide.h"
 #include "app/diagram/SearchEngine.h"
 #include "app/dialogs/SearchReplace.h"
+#include "app/dialogs/ZoomScreen.h"
 #include "baseform_support.h"
 #include "platform/richtext/RichTextBox.h"
 #include "../diagram/search_fixture.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QPushButton>
@@ -226,6 +228,38 @@ TEST_F(SearchDialogTest, ALineBreakPastedIntoATextIsABlankAndReplaceAllKeepsTheD
     form().Menu_FileOpen_Click();
     EXPECT_TRUE(prompts().empty()) << prompts().front().toStdString();
     EXPECT_EQ(DocumentText().toStdString(), replaced.toStdString()) << "the saved document opens whole";
+}
+
+// What the program puts into a text list, the zoom's answer or an entry of a history, stays as it
+// is; only what the user types or pastes in is made one line.
+TEST_F(SearchDialogTest, ATextFromTheZoomOrAHistoryStaysAsItWasGiven)
+{
+    const QString tabbed = QStringLiteral("red\tapple");
+    const QString lastReplacement = QStringLiteral("plum\tpie");
+    ApplicationGlobals.SearchSettings.ReplaceHistory = {lastReplacement};
+    SearchReplace& d = dialog(true);
+    EXPECT_EQ(d.cmbReplaceText->currentText(), lastReplacement) << "replace mode opens with the last replacement";
+
+    QTimer::singleShot(0, [&tabbed] {
+        auto* zoom = qobject_cast<ZoomScreen*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(zoom);
+        zoom->txtZoomEditor->setPlainText(tabbed);
+        zoom->cmdUpdate->click();
+    });
+    QTest::mouseClick(d.cmdZoom[0], Qt::LeftButton);
+    EXPECT_EQ(d.cmbSearchText->currentText(), tabbed);
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d, 30000));
+    d.cmbSearchText->setFocus();
+    d.cmdSearch->setFocus(); // leaving the list puts its text into the history
+    EXPECT_EQ(ApplicationGlobals.SearchSettings.SearchHistory, QStringList{tabbed});
+    EXPECT_EQ(d.cmbSearchText->currentText(), tabbed);
+
+    type(d.cmbSearchText, QStringLiteral("pear"));
+    d.cmdSearch->setFocus();
+    d.cmbSearchText->setFocus();
+    QTest::keyClick(d.cmbSearchText, Qt::Key_Down); // the entry below in the history
+    EXPECT_EQ(d.cmbSearchText->currentText(), tabbed);
 }
 
 TEST_F(SearchDialogTest, NoMoreMatchesEndsTheSearchWithItsMessage)
