@@ -154,24 +154,27 @@ QString ValueOf(const QStringList& lines, const QString& key, qsizetype& index)
                       QStringLiteral("文書の設定 %1 の値 \"%2\" が正しくありません。").arg(item.key, value));
 }
 
+// A truth word or a number may stand between blanks and TABs: editors put a TAB after the colon
+// where the program writes nothing. Text values keep theirs, as line breaks.
 bool BooleanOf(const SettingItem& item, const QString& value)
 {
-    const QString word = vbrt::Trim(value).toLower();
+    const QString word = vbrt::TrimBlanksAndTabs(value).toLower();
     if (word == QLatin1String("true"))
         return true;
     if (word == QLatin1String("false"))
         return false;
-    if (vbrt::IsNumeric(value))
-        return vbrt::CDbl(value) != 0;
+    if (vbrt::IsNumeric(word))
+        return vbrt::CDbl(word) != 0;
     RaiseBadValue(item, value, vbrt::ErrorNumber::TypeMismatch);
 }
 
 std::int32_t LongOf(const SettingItem& item, const QString& value)
 {
-    if (!vbrt::IsNumeric(value))
+    const QString number = vbrt::TrimBlanksAndTabs(value);
+    if (!vbrt::IsNumeric(number))
         RaiseBadValue(item, value, vbrt::ErrorNumber::TypeMismatch);
     try {
-        return vbrt::CLng(vbrt::CDbl(value));
+        return vbrt::CLng(vbrt::CDbl(number));
     } catch (const vbrt::Error& e) {
         RaiseBadValue(item, value, e.number());
     }
