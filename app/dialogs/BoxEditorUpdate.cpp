@@ -96,6 +96,16 @@ bool BoxEditor::UpdateAccepted(QString& text, std::int32_t& tagId)
     selectedKindRow_ = TagTableGet(tagId);
 
     const GridModel& grid = sprCase->model();
+    if (tagId == TagId::Branch) {
+        for (int r = 1; r <= grid.MaxRows(); ++r) {
+            const QString field = TagTableGet(TagId::Case).boxName + QStringLiteral("の") + QString::number(r) + QStringLiteral("行目");
+            if (InputCharacterCheck(grid.Text(CaseColumn::Text, r), field)) {
+                sprCase->setFocus(Qt::OtherFocusReason);
+                sprCase->SetActiveCell(CaseColumn::Text, r);
+                return false;
+            }
+        }
+    }
     QString loss;
     if (initialKindRow_.flags & TagAttribute::SubLevel) {
         if (!(selectedKindRow_.flags & TagAttribute::SubLevel)) {
