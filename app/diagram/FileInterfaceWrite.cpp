@@ -175,16 +175,13 @@ QString BoxPlace(const CanvasRecord& c, const PadInfoRecord& record)
 }
 
 // The setting of the document header that holds the character: the key of its settings line, or
-// the document's colour or font.
+// the document's text colour or font.
 QString DocumentSettingPlace(const PadInfoRecord& header)
 {
-    const QString prefix = QStringLiteral("文書の設定 ");
     for (const QString& line : SplitLines(header.text))
         if (!Encodable(line))
-            return prefix + line.section(QLatin1Char(':'), 0, 0);
-    if (!Encodable(header.color))
-        return prefix + QStringLiteral("文字色");
-    return prefix + QStringLiteral("ﾌｫﾝﾄ");
+            return QStringLiteral("文書の設定 %1 の値").arg(line.section(QLatin1Char(':'), 0, 0));
+    return Encodable(header.color) ? QStringLiteral("文書のﾌｫﾝﾄ") : QStringLiteral("文書の文字色");
 }
 
 } // namespace

@@ -560,9 +560,10 @@ TEST_F(Format, ACharacterTheFileCannotHoldIsReportedWhereItStands)
     };
     const Row rows[] = {
         {"a fixed text of the print settings", [&] { RS.extraText[1] = QStringLiteral("社外秘") + euro; },
-         QStringLiteral("文書の設定 PrinterText2")},
-        {"a default the ini file gave", [&] { ApplicationGlobals.FrameColor = euro; }, QStringLiteral("文書の設定 FrameColor")},
-        {"the document's font", [&] { ApplicationGlobals.DocumentFontName = euro; }, QStringLiteral("文書の設定 ﾌｫﾝﾄ")},
+         QStringLiteral("文書の設定 PrinterText2 の値")},
+        {"a default the ini file gave", [&] { ApplicationGlobals.FrameColor = euro; }, QStringLiteral("文書の設定 FrameColor の値")},
+        {"the document's font", [&] { ApplicationGlobals.DocumentFontName = euro; }, QStringLiteral("文書のﾌｫﾝﾄ")},
+        {"the document's text colour", [&] { ApplicationGlobals.DocumentColorName = euro; }, QStringLiteral("文書の文字色")},
         {"a box's text", [&] { B[1].BoxList[block].text.text = QStringLiteral("値") + euro; },
          QStringLiteral("'主処理'のｷｬﾝﾊﾞｽの処理Box「値€」")},
         {"a case's text", [&] { B[1].SubList[case1].text.text = euro + QStringLiteral("\r\nb"); },
