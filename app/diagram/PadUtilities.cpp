@@ -5,6 +5,7 @@
 #include "app/core/Utilities.h"
 #include "app/diagram/FileInterface.h"
 #include "app/diagram/ReportSetting.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/vbrt/Error.h"
 #include "platform/vbrt/Value.h"
 
@@ -180,16 +181,19 @@ std::int32_t LongOf(const SettingItem& item, const QString& value)
     }
 }
 
+const QString kBadDefaultValue = QStringLiteral("が正しくありません。");
+
 // A default the ini file lacks or gets wrong is the ini file's fault, not the document's: the
 // message names the file and the key.
-[[noreturn]] void RaiseBadDefault(const SettingItem& item, const QString& value, std::int32_t number)
+[[noreturn]] void RaiseBadDefault(const SettingItem& item, const QString& value, std::int32_t number,
+                                  const QString& fault = kBadDefaultValue)
 {
     const QString ini = QDir(CommonServices->GetAppPath()).filePath(CommonServices->GetAppExeName() + ".ini");
     throw vbrt::Error(number, QStringLiteral("DocumentSettingsText"),
                       value.isEmpty()
                           ? QStringLiteral("設定ファイル %1 の [Default] に %2 がありません。").arg(ini, item.key)
-                          : QStringLiteral("設定ファイル %1 の [Default] %2 の値 \"%3\" が正しくありません。")
-                                .arg(ini, item.key, value));
+                          : QStringLiteral("設定ファイル %1 の [Default] %2 の値 \"%3\" %4")
+                                .arg(ini, item.key, value, fault));
 }
 
 void SettingItemValueSet(const SettingItem& item, const QString& value)
@@ -217,6 +221,11 @@ void SettingItemRead(const QStringList& lines, const SettingItem& item, qsizetyp
         return;
     }
     const QString fromIni = CommonServices ? CommonServices->GetInitFile(QStringLiteral("Default"), item.key) : QString();
+    // The ini file is UTF-8 and may give what the document, saved in Shift_JIS, cannot hold; taken
+    // in, it would fail every save and every undo step, the print settings' own repair included.
+    if (CommonServices && !platform::codepage::CanEncode(fromIni))
+        RaiseBadDefault(item, fromIni, vbrt::ErrorNumber::Application,
+                        QStringLiteral("に Shift_JIS で表せない文字があります。"));
     try {
         // Only the ini gives centimetres; documents carry twips.
         if (item.centimetreDefault && !vbrt::IsNumeric(fromIni))
