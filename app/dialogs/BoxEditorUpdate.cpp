@@ -100,8 +100,11 @@ bool BoxEditor::UpdateAccepted(QString& text, std::int32_t& tagId)
         for (int r = 1; r <= grid.MaxRows(); ++r) {
             const QString field = TagTableGet(TagId::Case).boxName + QStringLiteral("の") + QString::number(r) + QStringLiteral("行目");
             if (InputCharacterCheck(grid.Text(CaseColumn::Text, r), field)) {
-                sprCase->setFocus(Qt::OtherFocusReason);
+                // The grid is entered at the refused cell, not where a way in from 更新 leads,
+                // also when the focus reaches it only once the window is active again.
+                lastButtonName_.clear();
                 sprCase->SetActiveCell(CaseColumn::Text, r);
+                sprCase->setFocus(Qt::OtherFocusReason);
                 return false;
             }
         }
