@@ -129,7 +129,8 @@ void FontSetting::cmdUpdate_Click()
     if (Blank(cmbColor->currentText()))
         return refuse(QStringLiteral("色の指定がありません。"), cmbColor);
     // The lists come from the ini file, which may offer what the document cannot hold.
-    for (const auto& [label, field] : {std::pair{lblFontName, cmbFontName}, {lblFontSize, cmbFontSize}, {lblColor, cmbColor}})
+    const std::pair<QLabel*, QComboBox*> lists[] = {{lblFontName, cmbFontName}, {lblFontSize, cmbFontSize}, {lblColor, cmbColor}};
+    for (const auto& [label, field] : lists)
         if (InputCharacterCheck(field->currentText(), MenuCaptionClean(label->text()))) {
             ProcessingEnd(this, false, false);
             field->setFocus();
