@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 namespace vellumora {
@@ -129,6 +130,62 @@ void PadInfoWrite(const PadInfoRecord& record)
     SectionWrite(TagId::Text, record.text, TabsKept(record.tagId == TagId::Document, true));
 }
 
+namespace {
+
+const QString kUnencodable = QStringLiteral("に Shift_JIS で表せない文字があります。");
+
+bool Encodable(const QString& text)
+{
+    return platform::codepage::CanEncode(text);
+}
+
+bool RecordEncodable(const PadInfoRecord& r)
+{
+    for (const QString* text : {&r.name, &r.text, &r.color, &r.font, &r.nameText, &r.style, &r.obstinate})
+        if (!Encodable(*text))
+            return false;
+    return true;
+}
+
+// Writes a record of the document. A character the file cannot hold fails the write as it always
+// does, but the message says where it stands, so that the user can put it right: the input checks
+// keep such characters out, yet a value can still come from elsewhere (the ini file's defaults).
+void PlacedInfoWrite(const PadInfoRecord& record, const std::function<QString()>& place)
+{
+    try {
+        PadInfoWrite(record);
+    } catch (const vbrt::Error&) {
+        if (RecordEncodable(record))
+            throw;
+        vbrt::Raise(QStringLiteral("PadInfoWrite"), place() + kUnencodable);
+    }
+}
+
+// "'Main'のｷｬﾝﾊﾞｽの処理「first line」": the canvas by its name, the box by its kind and the start
+// of its text.
+QString BoxPlace(const CanvasRecord& c, const PadInfoRecord& record)
+{
+    const QString canvas = c.header.name.isEmpty() ? QStringLiteral("名前の無いｷｬﾝﾊﾞｽ")
+                                                   : QLatin1Char('\'') + c.header.name + QStringLiteral("'のｷｬﾝﾊﾞｽ");
+    if (!Encodable(record.nameText))
+        return canvas + QStringLiteral("の名称");
+    const QString head = SplitLines(record.text).value(0).left(20);
+    return canvas + QStringLiteral("の") + TagTableGet(record.tagId).boxName
+           + (head.isEmpty() ? QString() : QStringLiteral("「") + head + QStringLiteral("」"));
+}
+
+// The setting of the document header that holds the character: the key of its settings line, or
+// the document's text colour or font.
+QString DocumentSettingPlace(const PadInfoRecord& header)
+{
+    for (const QString& line : SplitLines(header.text))
+        if (!Encodable(line))
+            return QStringLiteral("文書の設定 %1 の値").arg(line.section(QLatin1Char(':'), 0, 0));
+    return Encodable(header.color) ? QStringLiteral("文書のﾌｫﾝﾄ") : QStringLiteral("文書の文字色");
+}
+
+} // namespace
+
 void BoxListWrite(std::int16_t canvas, std::int16_t startBox, bool withSubs, bool caseNumbers, bool followNext,
                   bool withNames)
 {
@@ -142,7 +199,7 @@ void BoxListWrite(std::int16_t canvas, std::int16_t startBox, bool withSubs, boo
             if (withNames)
                 frame.nameText = c.header.name;
             frame.obstinate = ObstinateNameGet(canvas);
-            PadInfoWrite(frame);
+            PlacedInfoWrite(frame, [&] { return BoxPlace(c, frame); });
             frameOpened = true;
         }
     }
@@ -179,7 +236,7 @@ void BoxListWrite(std::int16_t canvas, std::int16_t startBox, bool withSubs, boo
             }
             record.style = lines.join(kCrLf);
         }
-        PadInfoWrite(record);
+        PlacedInfoWrite(record, [&] { return BoxPlace(c, record); });
 
         for (std::int16_t sub = b.subIndex; sub >= 0;) {
             const SubRecord& line = SubAt(c, sub, "BoxListWrite");
@@ -188,7 +245,10 @@ void BoxListWrite(std::int16_t canvas, std::int16_t startBox, bool withSubs, boo
                 if (caseNumbers)
                     caseRecord.number = line.no;
                 caseRecord.rightPage = (line.flags & SubFlag::RightPage) != 0;
-                PadInfoWrite(caseRecord);
+                PlacedInfoWrite(caseRecord, [&] {
+                    return BoxPlace(c, record) + QStringLiteral("の") + TagTableGet(TagId::Case).boxName
+                           + QStringLiteral("「") + SplitLines(line.text.text).value(0).left(20) + QStringLiteral("」");
+                });
             }
             if (withSubs && line.boxIndex > 0)
                 BoxListWrite(canvas, line.boxIndex, withSubs, caseNumbers, true, withNames);
@@ -216,7 +276,7 @@ void PadDocumentWrite(bool withCanvases, bool caseNumbers)
     header.color = g.DocumentColorName;
     header.font = QStringLiteral("fontname:") + g.DocumentFontName + kCrLf + QStringLiteral("fontsize:")
                   + g.DocumentFontSize;
-    PadInfoWrite(header);
+    PlacedInfoWrite(header, [&] { return DocumentSettingPlace(header); });
     if (!withCanvases)
         return;
     // Every open canvas once, in display order: a display number outside 1..n or one shared by two

@@ -5,6 +5,7 @@
 #include "app/core/Utilities.h"
 #include "app/diagram/FileInterface.h"
 #include "app/diagram/ReportSetting.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/vbrt/Error.h"
 #include "platform/vbrt/Value.h"
 
@@ -154,39 +155,45 @@ QString ValueOf(const QStringList& lines, const QString& key, qsizetype& index)
                       QStringLiteral("文書の設定 %1 の値 \"%2\" が正しくありません。").arg(item.key, value));
 }
 
+// A truth word or a number may stand between blanks and TABs: editors put a TAB after the colon
+// where the program writes nothing. Text values keep theirs, as line breaks.
 bool BooleanOf(const SettingItem& item, const QString& value)
 {
-    const QString word = vbrt::Trim(value).toLower();
+    const QString word = vbrt::TrimBlanksAndTabs(value).toLower();
     if (word == QLatin1String("true"))
         return true;
     if (word == QLatin1String("false"))
         return false;
-    if (vbrt::IsNumeric(value))
-        return vbrt::CDbl(value) != 0;
+    if (vbrt::IsNumeric(word))
+        return vbrt::CDbl(word) != 0;
     RaiseBadValue(item, value, vbrt::ErrorNumber::TypeMismatch);
 }
 
 std::int32_t LongOf(const SettingItem& item, const QString& value)
 {
-    if (!vbrt::IsNumeric(value))
+    const QString number = vbrt::TrimBlanksAndTabs(value);
+    if (!vbrt::IsNumeric(number))
         RaiseBadValue(item, value, vbrt::ErrorNumber::TypeMismatch);
     try {
-        return vbrt::CLng(vbrt::CDbl(value));
+        return vbrt::CLng(vbrt::CDbl(number));
     } catch (const vbrt::Error& e) {
         RaiseBadValue(item, value, e.number());
     }
 }
 
+const QString kBadDefaultValue = QStringLiteral("が正しくありません。");
+
 // A default the ini file lacks or gets wrong is the ini file's fault, not the document's: the
 // message names the file and the key.
-[[noreturn]] void RaiseBadDefault(const SettingItem& item, const QString& value, std::int32_t number)
+[[noreturn]] void RaiseBadDefault(const SettingItem& item, const QString& value, std::int32_t number,
+                                  const QString& fault = kBadDefaultValue)
 {
     const QString ini = QDir(CommonServices->GetAppPath()).filePath(CommonServices->GetAppExeName() + ".ini");
     throw vbrt::Error(number, QStringLiteral("DocumentSettingsText"),
                       value.isEmpty()
                           ? QStringLiteral("設定ファイル %1 の [Default] に %2 がありません。").arg(ini, item.key)
-                          : QStringLiteral("設定ファイル %1 の [Default] %2 の値 \"%3\" が正しくありません。")
-                                .arg(ini, item.key, value));
+                          : QStringLiteral("設定ファイル %1 の [Default] %2 の値 \"%3\" %4")
+                                .arg(ini, item.key, value, fault));
 }
 
 void SettingItemValueSet(const SettingItem& item, const QString& value)
@@ -214,6 +221,11 @@ void SettingItemRead(const QStringList& lines, const SettingItem& item, qsizetyp
         return;
     }
     const QString fromIni = CommonServices ? CommonServices->GetInitFile(QStringLiteral("Default"), item.key) : QString();
+    // The ini file is UTF-8 and may give what the document, saved in Shift_JIS, cannot hold; taken
+    // in, it would fail every save and every undo step, the print settings' own repair included.
+    if (CommonServices && !platform::codepage::CanEncode(fromIni))
+        RaiseBadDefault(item, fromIni, vbrt::ErrorNumber::Application,
+                        QStringLiteral("に Shift_JIS で表せない文字があります。"));
     try {
         // Only the ini gives centimetres; documents carry twips.
         if (item.centimetreDefault && !vbrt::IsNumeric(fromIni))

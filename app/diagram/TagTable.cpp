@@ -300,13 +300,17 @@ bool InputTextCheck(const QString& text, std::int32_t tagId, std::int32_t maxCha
                         {});
         return true;
     }
+    return InputCharacterCheck(text, prefix + QStringLiteral("入力ﾃｷｽﾄ"));
+}
+
+bool InputCharacterCheck(const QString& text, const QString& fieldName)
+{
     // The document is saved in Shift_JIS: a character without a form there is refused now, not
     // at the next save.
-    if (!platform::codepage::CanEncode(text)) {
-        ErrorMessageBox(prefix + QStringLiteral("入力ﾃｷｽﾄに Shift_JIS で表せない文字があります。"), {});
-        return true;
-    }
-    return false;
+    if (platform::codepage::CanEncode(text))
+        return false;
+    ErrorMessageBox(fieldName + QStringLiteral("に Shift_JIS で表せない文字があります。"), {});
+    return true;
 }
 
 } // namespace vellumora

@@ -99,8 +99,11 @@ PadInfoRecord PadInfoMake(std::int32_t tagId, const QString& text);
 // Fills the style bytes of a box from the record's style text; raises on a bad item.
 void FreeStyleParse(std::int16_t canvas, std::int16_t box, const PadInfoRecord& record);
 
-// Shows the message and returns true when the text is too long; with a maximum of 0 or less the
-// box kind of tagId decides both limits.
+// Shows the message and returns true when the text is too long or holds a character the document
+// cannot; with a maximum of 0 or less the box kind of tagId decides both limits.
 bool InputTextCheck(const QString& text, std::int32_t tagId, std::int32_t maxChars = 0, std::int32_t maxLines = 0);
+// Shows the message naming the field and returns true when the text holds a character that the
+// document, saved in Shift_JIS, cannot: the check of every text a user enters into the document.
+bool InputCharacterCheck(const QString& text, const QString& fieldName);
 
 } // namespace vellumora

@@ -96,6 +96,20 @@ bool BoxEditor::UpdateAccepted(QString& text, std::int32_t& tagId)
     selectedKindRow_ = TagTableGet(tagId);
 
     const GridModel& grid = sprCase->model();
+    if (tagId == TagId::Branch) {
+        for (int r = 1; r <= grid.MaxRows(); ++r) {
+            const QString field =
+                TagTableGet(TagId::Case).boxName + QStringLiteral("の") + QString::number(r) + QStringLiteral("行目");
+            if (InputCharacterCheck(grid.Text(CaseColumn::Text, r), field)) {
+                // The grid is entered at the refused cell, not where a way in from 更新 leads,
+                // also when the focus reaches it only once the window is active again.
+                lastButtonName_.clear();
+                sprCase->SetActiveCell(CaseColumn::Text, r);
+                sprCase->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+        }
+    }
     QString loss;
     if (initialKindRow_.flags & TagAttribute::SubLevel) {
         if (!(selectedKindRow_.flags & TagAttribute::SubLevel)) {

@@ -4,6 +4,7 @@
 #include "app/core/MainWindowLink.h"
 #include "app/core/Processing.h"
 #include "app/core/Utilities.h"
+#include "app/diagram/TagTable.h"
 #include "platform/vbrt/Value.h"
 
 #include <QComboBox>
@@ -58,6 +59,12 @@ void CanvasColor::cmdUpdate_Click()
     if (platform::vbrt::Trim(cmbColor->currentText()).isEmpty()) {
         ErrorMessageBox(QStringLiteral("色の指定がありません。"), QString());
         ProcessingEnd(this, false, false);
+        return;
+    }
+    // The list comes from the ini file, which may offer what the document cannot hold.
+    if (InputCharacterCheck(cmbColor->currentText(), MenuCaptionClean(lblColor->text()))) {
+        ProcessingEnd(this, false, false);
+        cmbColor->setFocus();
         return;
     }
     // The default entry stands for the configured colour itself, not for its caption.

@@ -3,6 +3,7 @@
 #include "app/core/MainWindowLink.h"
 #include "app/core/Processing.h"
 #include "app/core/Utilities.h"
+#include "app/diagram/TagTable.h"
 #include "platform/vbrt/Value.h"
 
 #include <QCheckBox>
@@ -127,6 +128,14 @@ void FontSetting::cmdUpdate_Click()
         return refuse(QStringLiteral("ﾌｫﾝﾄｻｲｽﾞの指定がありません。"), cmbFontSize);
     if (Blank(cmbColor->currentText()))
         return refuse(QStringLiteral("色の指定がありません。"), cmbColor);
+    // The lists come from the ini file, which may offer what the document cannot hold.
+    const std::pair<QLabel*, QComboBox*> lists[] = {{lblFontName, cmbFontName}, {lblFontSize, cmbFontSize}, {lblColor, cmbColor}};
+    for (const auto& [label, field] : lists)
+        if (InputCharacterCheck(field->currentText(), MenuCaptionClean(label->text()))) {
+            ProcessingEnd(this, false, false);
+            field->setFocus();
+            return;
+        }
     TrayFontName = cmbFontName->currentText();
     TrayFontSize = cmbFontSize->currentText();
     TrayColor = cmbColor->currentText();

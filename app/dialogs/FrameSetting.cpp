@@ -3,6 +3,7 @@
 #include "app/core/MainWindowLink.h"
 #include "app/core/Processing.h"
 #include "app/core/Utilities.h"
+#include "app/diagram/TagTable.h"
 #include "platform/vbrt/Value.h"
 
 #include <QComboBox>
@@ -89,6 +90,12 @@ void FrameSetting::cmdUpdate_Click()
     if (!sameText && !chosen) {
         ErrorMessageBox(QStringLiteral("色の指定がありません。"), QString());
         ProcessingEnd(this, false, false);
+        return;
+    }
+    // The list comes from the ini file, which may offer what the document cannot hold.
+    if (chosen && InputCharacterCheck(cmbColor->currentText(), MenuCaptionClean(lblColor->text()))) {
+        ProcessingEnd(this, false, false);
+        cmbColor->setFocus();
         return;
     }
     TrayFrameSameText = sameText;

@@ -16,7 +16,6 @@
 #include "app/diagram/PadDraw.h"
 #include "app/diagram/TagTable.h"
 #include "app/diagram/SearchEngine.h"
-#include "platform/codepage/CodePage.h"
 #include "platform/vbrt/Value.h"
 
 #include <QCheckBox>
@@ -381,9 +380,8 @@ bool SearchReplace::ReplaceTextCheck()
 // refused before anything is searched or replaced.
 bool SearchReplace::SavableTextCheck(QComboBox* list, QLabel* label)
 {
-    if (platform::codepage::CanEncode(list->currentText()))
+    if (!InputCharacterCheck(list->currentText(), MenuCaptionClean(label->text())))
         return false;
-    ErrorMessageBox(MenuCaptionClean(label->text()) + QStringLiteral("に Shift_JIS で表せない文字があります。"));
     ProcessingEnd(this);
     list->setFocus();
     refusedField_ = list;

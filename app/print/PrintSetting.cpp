@@ -5,6 +5,7 @@
 #include "app/core/EditState.h"
 #include "app/core/ProgramLink.h"
 #include "app/diagram/HistorySnapshots.h"
+#include "app/diagram/TagTable.h"
 #include "app/core/PrintRecords.h"
 #include "app/core/Processing.h"
 #include "app/core/Utilities.h"
@@ -426,6 +427,14 @@ void PrintSetting::cmdUpdate_Click()
         if (!txtMarginSpace_Validate(i)) {
             sstReportPageSetting->setCurrentWidget(txtMarginSpace[std::size_t(i)]->parentWidget());
             txtMarginSpace[std::size_t(i)]->setFocus();
+            return;
+        }
+    // A text the document cannot hold is refused here, naming its field: stored, it would make
+    // every later save and edit fail.
+    for (std::size_t i = 0; i < txtText.size(); ++i)
+        if (InputCharacterCheck(txtText[i]->toPlainText(), MenuCaptionClean(lblText[i]->text()))) {
+            sstReportPageSetting->setCurrentWidget(txtText[i]->parentWidget());
+            txtText[i]->setFocus();
             return;
         }
     cmdUpdate->setFocus();

@@ -537,6 +537,54 @@ TEST_F(Format, BoxListWriterWritesBoxesSubLinesCasesAndEndRecords)
     B.clear();
 }
 
+TEST_F(Format, ACharacterTheFileCannotHoldIsReportedWhereItStands)
+{
+    B.clear();
+    B.resize(1);
+    CanvasBuilder c(1, TagAttribute::Obstinate1, "主処理");
+    const auto routine = c.box(TagId::Routine, "R");
+    const auto body = c.sub(routine, 1);
+    const auto block = c.box(TagId::Block, "ok");
+    c.below(body, block);
+    const auto branch = c.box(TagId::Branch, "分岐", block);
+    const auto case1 = c.sub(branch, 1, "a");
+    const QString euro = QStringLiteral("€");
+    const auto writeDocument = [this] {
+        PadFileCreate(path(QStringLiteral("never.txt")));
+        PadDocumentWrite(true, false);
+    };
+    struct Row {
+        const char* why;
+        std::function<void()> spoil;
+        QString place;
+    };
+    const Row rows[] = {
+        {"a fixed text of the print settings", [&] { RS.extraText[1] = QStringLiteral("社外秘") + euro; },
+         QStringLiteral("文書の設定 PrinterText2 の値")},
+        {"a default the ini file gave", [&] { ApplicationGlobals.FrameColor = euro; }, QStringLiteral("文書の設定 FrameColor の値")},
+        {"the document's font", [&] { ApplicationGlobals.DocumentFontName = euro; }, QStringLiteral("文書のﾌｫﾝﾄ")},
+        {"the document's text colour", [&] { ApplicationGlobals.DocumentColorName = euro; }, QStringLiteral("文書の文字色")},
+        {"a box's text", [&] { B[1].BoxList[block].text.text = QStringLiteral("値") + euro; },
+         QStringLiteral("'主処理'のｷｬﾝﾊﾞｽの処理Box「値€」")},
+        {"a case's text", [&] { B[1].SubList[case1].text.text = euro + QStringLiteral("\r\nb"); },
+         QStringLiteral("'主処理'のｷｬﾝﾊﾞｽの選択Box「分岐」のｹｰｽ「€」")},
+        {"the canvas name", [&] { B[1].header.name = QStringLiteral("主") + euro; }, QStringLiteral("'主€'のｷｬﾝﾊﾞｽの名称")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const ReportSettingRecord rs = RS;
+        const ApplicationGlobalsRecord globals = ApplicationGlobals;
+        const std::vector<CanvasRecord> canvases = B;
+        row.spoil();
+        EXPECT_EQ(testsupport::RaisedText(writeDocument), row.place + QStringLiteral("に Shift_JIS で表せない文字があります。"));
+        PadFileAbandon();
+        RS = rs;
+        ApplicationGlobals = globals;
+        B = canvases;
+    }
+    B.clear();
+}
+
 TEST_F(Format, DocumentWriterFramesCanvasesWithoutRoutineAndFollowsDisplayOrder)
 {
     B.clear();

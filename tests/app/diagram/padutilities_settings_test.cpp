@@ -127,6 +127,12 @@ TEST_F(Settings, ReadingRules)
          [] { return RS.headerHeight == 100; }},
         {"a line without a colon gives the default", {"PrinterFooterHeight"}, [] { return RS.footerHeight == 454; }},
         {"empty lines are skipped", {"", "PrinterText4:x", ""}, [] { return RS.extraText[3] == QStringLiteral("x"); }},
+        {"a TAB beside a truth word is a blank", {"NoteNotShow:\tTrue", "NoteNotFrame:True\t", "ReplaceJump: \t-1\t "},
+         [] { return ApplicationGlobals.NoteNotShow && ApplicationGlobals.NoteNotFrame && ApplicationGlobals.ReplaceJump; }},
+        {"a TAB beside a number is a blank", {"PrinterLeftMargin:\t1133", "PrinterHeaderHeight:200\t\t"},
+         [] { return RS.margin[0] == 1133 && RS.headerHeight == 200; }},
+        {"a TAB beside a text stays its line break", {"PrinterText5:\tx\t", "PrinterHeaderLeftFontSize:\t9"},
+         [] { return RS.extraText[4] == QStringLiteral("\r\nx\r\n") && RS.fontSize[0] == QStringLiteral("\r\n9"); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -151,6 +157,7 @@ TEST_F(Settings, ATextWithABadValueChangesNothing)
         {"a length that is no number", "PrinterTopMargin:2cm", ErrorNumber::TypeMismatch},
         {"a truth value that is no word and no number", "NoteNotFrame:maybe", ErrorNumber::TypeMismatch},
         {"a length beyond 32 bits", "PrinterFooterHeight:99999999999", ErrorNumber::Overflow},
+        {"a TAB inside a number", "PrinterTopMargin:11\t33", ErrorNumber::TypeMismatch},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);

@@ -138,6 +138,11 @@ TEST_F(FontSettingTest, AnEmptyChoiceIsRefusedWithTheFirstFailingCheck)
          QStringLiteral("色の指定がありません。")},
         {"a blank colour", QStringLiteral("IPAGothic"), QStringLiteral("9"), QStringLiteral("  "),
          QStringLiteral("色の指定がありません。")},
+        // The lists come from the ini file, which is UTF-8.
+        {"a font name the document cannot hold", QStringLiteral("IPA€"), QStringLiteral("9"), QStringLiteral("黒"),
+         QStringLiteral("ﾌｫﾝﾄに Shift_JIS で表せない文字があります。")},
+        {"a colour the document cannot hold", QStringLiteral("IPAGothic"), QStringLiteral("9"), QStringLiteral("€"),
+         QStringLiteral("文字色に Shift_JIS で表せない文字があります。")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);

@@ -342,6 +342,21 @@ TEST_F(BoxEditorTest, BranchEditedInTheGridMergesIntoTheChart)
     QTest::keyClick(cell, Qt::Key_Tab);
     EXPECT_EQ(grid.Text(CaseColumn::Text, 1), QStringLiteral("c1 #more"));
 
+    // A case the document cannot hold stops Update at its cell, before anything is asked.
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, 30000));
+    grid.SetText(CaseColumn::Text, 4, QStringLiteral("new€"));
+    const QString casesBefore = CasesText(branch);
+    editor->cmdUpdate->click();
+    ASSERT_EQ(msgbox::ShownBoxes().size(), 1u);
+    EXPECT_EQ(msgbox::ShownBoxes()[0].prompt, QStringLiteral("ｹｰｽの4行目に Shift_JIS で表せない文字があります。"));
+    EXPECT_EQ(CasesText(branch), casesBefore) << "the chart is as it was";
+    EXPECT_EQ(QApplication::focusWidget(), editor->sprCase);
+    EXPECT_EQ(editor->sprCase->model().ActiveRow(), 4);
+    EXPECT_EQ(editor->sprCase->model().ActiveCol(), CaseColumn::Text);
+    msgbox::ShownBoxes().clear();
+    grid.SetText(CaseColumn::Text, 4, QStringLiteral("new"));
+
     const int boxes = BoxesInUse();
     msgbox::QueueAnswer(msgbox::Answer::Yes);
     editor->cmdUpdate->click();

@@ -640,6 +640,37 @@ TEST_F(PrintJobTest, PrintSettingsShowCentimetresAndUpdateStoresTwipsAsOneUndoab
         EXPECT_EQ(RS.margin[1], 567);
         EXPECT_EQ(snapshots(), 0);
     }
+    // A fixed text the document cannot hold stops Update at its field, which keeps the focus;
+    // put right, it goes in.
+    {
+        platform::msgbox::ShownBoxes().clear();
+        RS.extraText[0] = QStringLiteral("社外秘");
+        PrintSetting dialog;
+        dialog.TrayCaption = QStringLiteral("印刷設定(&T)");
+        const bool closed = RunDialog(dialog, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));
+            dialog.txtText[0]->setPlainText(QStringLiteral("社外秘€"));
+            dialog.txtMarginSpace[0]->setText(QStringLiteral("2.5"));
+            dialog.cmdUpdate->click();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.sstReportPageSetting->currentIndex(), 4) << "the tab of the texts";
+            EXPECT_EQ(QApplication::focusWidget(), dialog.txtText[0]);
+            EXPECT_EQ(RS.extraText[0], QStringLiteral("社外秘")) << "the setting keeps its value";
+            EXPECT_EQ(RS.margin[0], 567) << "and so do the others";
+            EXPECT_EQ(snapshots(), 0);
+            EXPECT_FALSE(ApplicationGlobals.ModifyFlag);
+            dialog.txtText[0]->setPlainText(QStringLiteral("社外秘 第2版"));
+            dialog.cmdUpdate->click();
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(Prompts(), QStringList{QStringLiteral("ﾃｷｽﾄ1に Shift_JIS で表せない文字があります。")});
+        EXPECT_EQ(RS.extraText[0], QStringLiteral("社外秘 第2版"));
+        EXPECT_EQ(RS.margin[0], 1417);
+        EXPECT_EQ(snapshots(), 1);
+        HistoryClear();
+        RS.margin = {567, 567, 567, 567};
+        ApplicationGlobals.ModifyFlag = false;
+    }
     // Update: arrows and spin buttons step the field, the value is stored in twips.
     {
         PrintSetting dialog;

@@ -248,6 +248,9 @@ TEST_F(ProgramRun, ABrokenDefaultSectionNamesTheIniFileAndTheKey)
          QStringLiteral("設定ファイル %1 の [Default] に PrinterLeftMargin がありません。").arg(ini)},
         {"a margin that is no number", QByteArray(ini_).replace("PrinterLeftMargin=2.0", "PrinterLeftMargin=x"),
          QStringLiteral("設定ファイル %1 の [Default] PrinterLeftMargin の値 \"x\" が正しくありません。").arg(ini)},
+        {"a text the document cannot hold", QByteArray(ini_).replace("PrinterText1=", "PrinterText1=社外秘€"),
+         QStringLiteral("設定ファイル %1 の [Default] PrinterText1 の値 \"社外秘€\" に Shift_JIS で表せない文字があります。")
+             .arg(ini)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
