@@ -277,7 +277,11 @@ void DrawFileClose(std::int16_t fileNo)
     gOpenFiles.erase(fileNo);
     NumberFree(fileNo);
     // A work file of this process: written whole at once, private to its owner, never through a link.
-    platform::filesystem::WriteWorkFile(file.path, file.bytes);
+    try {
+        platform::filesystem::WriteWorkFile(file.path, file.bytes);
+    } catch (const vbrt::Error& e) {
+        RaiseWorkFileFailure(file.path, e);
+    }
 }
 
 void DrawFilesAbandon()

@@ -27,7 +27,7 @@ void DrawRecordPut(std::int16_t fileNo, const QString& line);
 
 // Opens a draw work file for output under a free file number (an existing file is replaced at
 // close). Closing puts what was written on disk and frees the number; raises the file error when
-// the file cannot be written.
+// the file cannot be written, the work folder's message when the run folder went meanwhile.
 std::int16_t DrawFileCreate(const QString& path);
 void DrawFileClose(std::int16_t fileNo);
 // Drops every open draw work file without writing it (after a failed job).

@@ -473,10 +473,24 @@ void PrintCanvas::sprCaption_GotFocus(Qt::FocusReason reason)
     });
 }
 
+bool PrintCanvas::sprCaption_KeyPress(const QKeyEvent* event)
+{
+    // Space marks the active row wherever in it the active cell is: the view turns only the check
+    // box of the cell it is pressed in, and a click on a caption makes the caption cell active.
+    const int row = sprCaption->currentRow();
+    if ((event->key() != Qt::Key_Space && event->key() != Qt::Key_Select) || row < 0 ||
+        sprCaption->currentColumn() == MarkColumn)
+        return false;
+    RowMarkSet(row, !RowMarked(row));
+    return true;
+}
+
 bool PrintCanvas::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == sprCaption) {
         if (GridTabLeave(event, cmdPrintSetting, cmdAllRelease))
+            return true;
+        if (event->type() == QEvent::KeyPress && sprCaption_KeyPress(static_cast<QKeyEvent*>(event)))
             return true;
         if (event->type() == QEvent::FocusIn)
             sprCaption_GotFocus(static_cast<QFocusEvent*>(event)->reason());

@@ -79,6 +79,8 @@ private:
     void OutputRun(std::int32_t mode, QPushButton* button);
     void RowShow(int row);
     void sprCaption_GotFocus(Qt::FocusReason reason);
+    // True when the key was taken.
+    bool sprCaption_KeyPress(const QKeyEvent* event);
 
     std::vector<std::int16_t> listedCanvases;
     int rangeOption = 0;

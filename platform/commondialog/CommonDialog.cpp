@@ -3,11 +3,14 @@
 #include "platform/vbrt/Error.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeDatabase>
 #include <QRegularExpression>
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 namespace platform::commondialog {
@@ -70,9 +73,61 @@ QString WithDefaultExtension(const QString& path, const QString& ext)
     return path + QLatin1Char('.') + ext;
 }
 
-std::optional<QString> AskUser(CommonDialog& d, bool save)
+// Icons and type names of the entries a dialog lists, from their names and what a directory
+// listing tells: a file is never opened to show a folder. Reading contents to tell a type waits for
+// good on a FIFO, on /proc/kmsg, or on a file of a stalled network mount, and the dialog waits with
+// it on the window thread.
+class NameTypes : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return icon(info.isRoot() ? Drive : Folder);
+        const QMimeType type = TypeOf(info);
+        QIcon themed = QIcon::fromTheme(type.iconName());
+        if (themed.isNull())
+            themed = QIcon::fromTheme(type.genericIconName());
+        return themed.isNull() ? icon(File) : themed;
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        // Folders, links and special files are told by the listing; only files need their name.
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        const QMimeType type = TypeOf(info);
+        // A name the database does not know (the program's own ".pad" among them) is typed by its
+        // extension rather than shown as unknown.
+        if (type.isDefault())
+            return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix() + QStringLiteral(" File");
+        return type.comment().isEmpty() ? type.name() : type.comment();
+    }
+
+private:
+    // The name alone: given a name rather than a file, the database does not look at the file.
+    QMimeType TypeOf(const QFileInfo& info) const
+    {
+        return names_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+
+    QMimeDatabase names_;
+};
+
+} // namespace
+
+std::unique_ptr<QFileDialog> FileDialog(CommonDialog& d, bool save)
 {
-    QFileDialog dialog(d.Parent, d.DialogTitle, d.InitDir);
+    // Kept for the program's life: a dialog's model asks it until the dialog is gone, and its
+    // icons must not outlive the application.
+    static NameTypes* const nameTypes = new NameTypes;
+    auto made = std::make_unique<QFileDialog>(d.Parent, d.DialogTitle, d.InitDir);
+    QFileDialog& dialog = *made;
+    // A desktop's own dialog tells types as it likes, by contents too: this one is told by names.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(nameTypes);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile
                             : (d.Flags & Flags::FileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -94,8 +149,18 @@ std::optional<QString> AskUser(CommonDialog& d, bool save)
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixFollow);
     if (!d.FileName.isEmpty())
         dialog.selectFile(d.FileName);
+    return made;
+}
+
+namespace {
+
+std::optional<QString> AskUser(CommonDialog& d, bool save)
+{
+    const std::unique_ptr<QFileDialog> made = FileDialog(d, save);
+    QFileDialog& dialog = *made;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    const QStringList filters = NameFilters(d.Filter);
     const qsizetype used = filters.indexOf(dialog.selectedNameFilter());
     if (used >= 0)
         d.FilterIndex = static_cast<std::int16_t>(used + 1);

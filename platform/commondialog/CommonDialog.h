@@ -7,8 +7,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 namespace platform::commondialog {
@@ -58,5 +60,9 @@ struct Shown {
     std::int16_t filterIndex;
 };
 std::vector<Shown>& ShownDialogs();
+
+// The dialog ShowOpen (save false) or ShowSave shows the user, set up and not yet run; it must not
+// outlive d.
+std::unique_ptr<QFileDialog> FileDialog(CommonDialog& d, bool save);
 
 } // namespace platform::commondialog

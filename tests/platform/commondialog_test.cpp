@@ -3,7 +3,21 @@
 #include "support/RaisedError.h"
 #include "support/TempFolder.h"
 
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform::commondialog;
 
@@ -121,6 +135,94 @@ TEST_F(FileDialogs, EachDialogIsRecordedWithWhatItWasShown)
     EXPECT_EQ(shown.defaultExt, QStringLiteral(".pad"));
     EXPECT_EQ(shown.filter, dialog.Filter);
     EXPECT_EQ(shown.filterIndex, 2);
+}
+
+// A folder is shown from its listing and its entries' names: no file in it is opened, so a FIFO
+// nobody writes to, /proc or a file on a stalled network mount cannot hold the dialog up. Files
+// without an extension are those whose type only their contents would tell.
+TEST_F(FileDialogs, AFolderIsShownWithoutOpeningAnyFileInIt)
+{
+    write(QStringLiteral("chart.pdf"), "%PDF-1.4\n");
+    write(QStringLiteral("chart.pad"), "PK\x03\x04");
+    write(QStringLiteral("notes"), "#!/bin/sh\n");
+    write(QStringLiteral("README"), "plain words\n");
+    const QByteArray fifo = QFile::encodeName(path(QStringLiteral("fifo")));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+
+    // Every open of an entry of the folder is heard here; the folder's own listing comes marked
+    // as a folder.
+    const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(inotify_add_watch(opens, QFile::encodeName(path()).constData(), IN_OPEN), 0);
+    // A reader of the FIFO would wait for a writer for good: the watchdog plays the writer at
+    // once, so that the test always ends, and says that a reader was there.
+    std::atomic<bool> readerCame{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return stop; })) {
+            // Opening the writing end without waiting succeeds only while somebody reads.
+            const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) {
+                readerCame = true;
+                ::close(writer);
+            }
+        }
+    });
+
+    CommonDialog d;
+    d.InitDir = path();
+    d.DefaultExt = QStringLiteral(".pdf");
+    d.Filter = QStringLiteral("すべてのﾌｧｲﾙ(*)|*");
+    d.Flags = Flags::OverwritePrompt;
+    const std::unique_ptr<QFileDialog> dialog = FileDialog(d, true);
+    // FIFOs are listed among the system's entries; shown here so that the FIFO has its row too.
+    dialog->setFilter(dialog->filter() | QDir::System);
+    dialog->show();
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const auto listed = [&] {
+        QStringList names;
+        const QModelIndex folder = model->index(path());
+        for (int r = 0; r < model->rowCount(folder); ++r) {
+            // A row's type is known once the dialog has looked at its entry.
+            if (model->index(r, 2, folder).data().toString().isEmpty())
+                return QStringList();
+            names << model->index(r, 0, folder).data().toString();
+        }
+        names.sort();
+        return names;
+    };
+    // Sorted as QStringList sorts: capitals first.
+    const QStringList expected{QStringLiteral("README"), QStringLiteral("chart.pad"), QStringLiteral("chart.pdf"),
+                               QStringLiteral("fifo"), QStringLiteral("notes")};
+    const bool shown = QTest::qWaitFor([&] { return listed().size() == expected.size(); }, 10000);
+    dialog->close();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+    }
+    wake.notify_all();
+    watchdog.join();
+
+    QStringList opened;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = ::read(opens, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (!(event->mask & IN_ISDIR))
+                opened << QString::fromLocal8Bit(event->name);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    ::close(opens);
+    ASSERT_TRUE(shown) << listed().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(listed(), expected);
+    // The program's own documents, which the system does not know by name, by their extension.
+    EXPECT_EQ(model->index(path(QStringLiteral("chart.pad")), 2).data().toString(), QStringLiteral("pad File"));
+    EXPECT_FALSE(readerCame) << "the FIFO was opened to be read";
+    EXPECT_EQ(opened.join(QLatin1Char(' ')).toStdString(), "") << "files opened to show the folder";
 }
 
 } // namespace

@@ -190,12 +190,47 @@ TEST_F(DrawWorkFile, DatesAreFormattedOnlyWhenThereIsADateAndAFormat)
     EXPECT_EQ(DateFormatText(QStringLiteral("2026/03/04 05:06:07"), QStringLiteral("  ")), QString());
 }
 
+// A run folder removed while the job writes (a temporary-folder cleaner, the user) is named as the
+// work folder that went, as edits name it, not by a hidden work file's path; the next job's files
+// find a new folder.
 TEST_F(DrawWorkFile, AFileThatCannotBeWrittenRaisesAtItsClose)
 {
-    const std::int16_t fileNo = DrawFileCreate(path(QStringLiteral("missing/x.tmp")));
-    DrawRecordPut(fileNo, QStringLiteral("LINE"));
-    EXPECT_RAISES(DrawFileClose(fileNo), platform::vbrt::ErrorNumber::PathNotFound);
-    EXPECT_RAISES(DrawRecordPut(fileNo, QStringLiteral("LINE")), platform::vbrt::ErrorNumber::BadFileNameOrNumber);
+    QString runFolder;
+    struct Row {
+        const char* why;
+        std::function<QString()> name; // the file's name, and what goes before it is written
+        QString message;               // %1 the run folder; empty: the file error's own
+    };
+    const Row rows[] = {
+        {"a folder that was never there", [&] { return path(QStringLiteral("missing/x.tmp")); }, {}},
+        {"the run folder removed after the file was named",
+         [&] {
+             const QString name = TemporaryFileName(QStringLiteral("draw"), QStringLiteral("common"), 0, 0);
+             runFolder = QFileInfo(name).path();
+             EXPECT_TRUE(QDir(runFolder).removeRecursively());
+             return name;
+         },
+         QStringLiteral("作業フォルダ %1 がなくなったため、作業ファイルを書き込めません。")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const std::int16_t fileNo = DrawFileCreate(row.name());
+        DrawRecordPut(fileNo, QStringLiteral("LINE"));
+        try {
+            DrawFileClose(fileNo);
+            ADD_FAILURE() << "written";
+        } catch (const platform::vbrt::Error& e) {
+            EXPECT_EQ(e.number(), platform::vbrt::ErrorNumber::PathNotFound);
+            if (row.message.isEmpty())
+                EXPECT_FALSE(e.description().contains(QStringLiteral("作業フォルダ"))) << e.what();
+            else
+                EXPECT_EQ(e.description().toStdString(), QString(row.message).arg(runFolder).toStdString());
+        }
+        EXPECT_RAISES(DrawRecordPut(fileNo, QStringLiteral("LINE")), platform::vbrt::ErrorNumber::BadFileNameOrNumber);
+    }
+    const QString again = TemporaryFileName(QStringLiteral("draw"), QStringLiteral("common"), 0, 0);
+    DrawFileClose(DrawFileCreate(again));
+    EXPECT_TRUE(QFileInfo::exists(again));
 }
 
 TEST_F(DrawWorkFile, ANewFileTakesTheLowestFreeNumberAndEveryFileKeepsItsOwnLines)

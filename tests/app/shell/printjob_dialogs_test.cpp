@@ -245,7 +245,7 @@ TEST_F(PrintJobTest, TabLeavesTheCanvasListAndTheSettingsCaptionIsOneLine)
 
 // The canvas list makes its first cell active when it takes the focus, whichever way it comes;
 // only a click on a row (its check box too) makes that row active, without passing the first row on
-// the way.
+// the way, and Space then marks or unmarks the row clicked, wherever in the row the click was.
 TEST_F(PrintJobTest, TheCanvasListTakingTheFocusMakesItsFirstCellActiveButAClickedRowStays)
 {
     const auto accessKey = [](PrintCanvas& d, Qt::Key key) { QTest::keyClick(&d, key, Qt::AltModifier); };
@@ -260,7 +260,8 @@ TEST_F(PrintJobTest, TheCanvasListTakingTheFocusMakesItsFirstCellActiveButAClick
         std::optional<bool> marked;               // every row's mark afterwards, the opposite before
         int activeRow;                            // the active cell afterwards
         int activeColumn = 0;
-        int toggled = -1;                         // the row whose mark the click turned; Space turns it back
+        int toggled = -1;                         // the row whose mark the click turned
+        int spaced = -1;                          // the row whose mark Space turns next
     };
     // Where the view draws the check box of a cell.
     const auto checkBoxAt = [](PrintCanvas& d, int r) {
@@ -286,7 +287,10 @@ TEST_F(PrintJobTest, TheCanvasListTakingTheFocusMakesItsFirstCellActiveButAClick
         {"a click on the second row's caption", tabAway,
          [&](PrintCanvas& d) { clickAt(d, d.sprCaption->visualItemRect(d.sprCaption->item(1, 1)).center()); }, {}, 1, 1},
         {"a click on the first row's check box while the second is active", tabAway,
-         [&](PrintCanvas& d) { clickAt(d, checkBoxAt(d, 0)); }, {}, 0, 0, 0},
+         [&](PrintCanvas& d) { clickAt(d, checkBoxAt(d, 0)); }, {}, 0, 0, 0, 0},
+        {"a click on the first row's caption while the second is active", tabAway,
+         [&](PrintCanvas& d) { clickAt(d, d.sprCaption->visualItemRect(d.sprCaption->item(0, 1)).center()); }, {}, 0,
+         1, -1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -326,10 +330,11 @@ TEST_F(PrintJobTest, TheCanvasListTakingTheFocusMakesItsFirstCellActiveButAClick
             if (row.activeRow != 0) {
                 EXPECT_EQ(std::count(passed.begin(), passed.end(), 0), 0) << "the first row was active on the way";
             }
-            if (row.toggled >= 0) {
+            if (row.spaced >= 0) {
                 QTest::keyClick(dialog.sprCaption, Qt::Key_Space);
                 for (int r = 0; r < rowCount; ++r)
-                    EXPECT_EQ(dialog.RowMarked(r), marked) << "row " << r << " after Space";
+                    EXPECT_EQ(dialog.RowMarked(r), marked != (r == row.toggled) != (r == row.spaced))
+                        << "row " << r << " after Space";
             }
         });
     }
