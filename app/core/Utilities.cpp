@@ -165,12 +165,17 @@ void RunFolderMake(const QString& source, const QString& consequence)
     const QString program = ProcessNamePrefix();
     const QString temporary = TemporaryFileFolders().constFirst();
     QString folder;
-    try {
-        folder = fs::CreatePrivateFolder(temporary, program + QLatin1Char('.'));
-    } catch (const platform::vbrt::Error& e) {
-        RaiseTemporaryFolderTrouble(source, temporary, consequence, &e);
+    std::optional<sys::MadeFolder> made;
+    // The start of a copy that cannot tell this one runs (it runs in another PID namespace) may take
+    // a folder just made, before this copy locked it, for a killed copy's: another is made then.
+    for (int attempt = 0; attempt < 3 && !made; ++attempt) {
+        try {
+            folder = fs::CreatePrivateFolder(temporary, program + QLatin1Char('.'));
+        } catch (const platform::vbrt::Error& e) {
+            RaiseTemporaryFolderTrouble(source, temporary, consequence, &e);
+        }
+        made = sys::WorkFolderMade(folder);
     }
-    const std::optional<sys::MadeFolder> made = sys::WorkFolderMade(folder);
     if (!made)
         platform::vbrt::RaiseNumber(platform::vbrt::ErrorNumber::PathNotFound, source, folder);
     utilities.RunFolder = *made;
@@ -186,6 +191,7 @@ bool RunFolderStands()
 {
     if (utilities.RunFolder.path.isEmpty() || sys::IsPrivateFolderAsMade(utilities.RunFolder))
         return true;
+    sys::WorkFolderLeft(utilities.RunFolder);
     const QString gone = utilities.TemporaryPrefixAbsolute + QLatin1Char('.');
     for (TemporaryFileEntry& entry : utilities.TemporaryFiles)
         if (entry.fileName.startsWith(gone))

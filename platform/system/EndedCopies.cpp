@@ -10,11 +10,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -78,13 +80,13 @@ bool Own(const struct stat& st)
 }
 
 // A real folder (no link) of this user's at name in the folder open at parent (AT_FDCWD: name is
-// a path), as MadeFolder knows it; with its mode.
+// a path; an empty name: the folder open at parent itself), as MadeFolder knows it; with its mode.
 std::optional<std::pair<MadeFolder, mode_t>> FolderAt(int parent, const QByteArray& name)
 {
     struct statx st {};
     constexpr unsigned wanted = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_BTIME;
-    if (::statx(parent, name.constData(), AT_SYMLINK_NOFOLLOW, wanted, &st) != 0 || !S_ISDIR(st.stx_mode) ||
-        !Own(st.stx_uid))
+    const int flags = AT_SYMLINK_NOFOLLOW | (name.isEmpty() ? AT_EMPTY_PATH : 0);
+    if (::statx(parent, name.constData(), flags, wanted, &st) != 0 || !S_ISDIR(st.stx_mode) || !Own(st.stx_uid))
         return std::nullopt;
     MadeFolder folder;
     folder.device = ::makedev(st.stx_dev_major, st.stx_dev_minor);
@@ -101,6 +103,13 @@ bool SameFolder(const MadeFolder& a, const MadeFolder& b)
     return a.device == b.device && a.inode == b.inode && (a.born < 0 || b.born < 0 || a.born == b.born);
 }
 
+// The folder open at fd, when it is a real folder of this user's.
+std::optional<MadeFolder> FolderOpenAt(int fd)
+{
+    const std::optional<std::pair<MadeFolder, mode_t>> folder = fd < 0 ? std::nullopt : FolderAt(fd, {});
+    return folder ? std::optional(folder->first) : std::nullopt;
+}
+
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -112,10 +121,21 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    // Kept open past this object.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
 };
+
+// A running copy holds a BSD lock on its run folder itself for as long as it works there. Such a
+// lock is seen from every PID namespace, where a process id is not (a copy in a container that
+// shares the temporary folder looks ended to kill()), and the system's temporary-file cleaner
+// leaves a folder locked so alone.
+bool LockFolder(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
 
 // An entry of a folder as itself: a link is the link, never what it leads to. The name's bytes
 // are kept for the calls, a name that is no valid text in the system's encoding included.
@@ -188,19 +208,17 @@ struct Tree {
     std::vector<Tree> folders;
 };
 
-// Removes what was found in the folder and then the folder, which goes only when nothing else came
-// into it meanwhile.
-bool RemoveTree(int parent, const QByteArray& name, const Tree& tree)
+// Removes what was found in the folder open at folder, and then the folder, named so in parent,
+// which goes only when nothing else came into it meanwhile.
+bool RemoveTree(int parent, const QByteArray& name, int folder, const Tree& tree)
 {
-    {
-        const Descriptor fd(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd.get() < 0)
-            return false;
-        for (const Tree& inside : tree.folders)
-            RemoveTree(fd.get(), inside.name, inside);
-        for (const QByteArray& file : tree.files)
-            ::unlinkat(fd.get(), file.constData(), 0);
+    for (const Tree& inside : tree.folders) {
+        const Descriptor fd(::openat(folder, inside.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.get() >= 0)
+            RemoveTree(folder, inside.name, fd.get(), inside);
     }
+    for (const QByteArray& file : tree.files)
+        ::unlinkat(folder, file.constData(), 0);
     return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
 }
 
@@ -267,16 +285,11 @@ bool WorkFolderTree(int parent, const Entry& folder, const Shapes& shapes, Tree&
     return true;
 }
 
-// What the run folder of copy id holds, when it holds nothing but that copy's work files and work
-// folders.
-bool RunFolderTree(int parent, const Entry& run, pid_t id, const Shapes& shapes, Tree& tree)
+// What the run folder of copy id, open at fd, holds, when it holds nothing but that copy's work
+// files and work folders.
+bool RunFolderTree(int fd, pid_t id, const Shapes& shapes, Tree& tree)
 {
-    if ((run.st.st_mode & 07777) != 0700)
-        return false;
-    const Descriptor fd(OpenFolderAsSeen(parent, run));
-    if (fd.get() < 0)
-        return false;
-    for (const Entry& entry : EntriesOf(fd.get())) {
+    for (const Entry& entry : EntriesOf(fd)) {
         if (!Own(entry.st))
             return false;
         if (S_ISREG(entry.st.st_mode) && shapes.WorkFile(entry.name) == id) {
@@ -285,7 +298,7 @@ bool RunFolderTree(int parent, const Entry& run, pid_t id, const Shapes& shapes,
         }
         Tree inside;
         if (!S_ISDIR(entry.st.st_mode) || shapes.WorkFolder(entry.name) != id ||
-            !WorkFolderTree(fd.get(), entry, shapes, inside))
+            !WorkFolderTree(fd, entry, shapes, inside))
             return false;
         inside.name = entry.bytes;
         tree.folders.push_back(std::move(inside));
@@ -320,10 +333,16 @@ int RemoveLeftOvers(const QString& folder, const WorkFileShapes& given, Sweep sw
         // The program makes nothing at the top of the temporary folder but its run folders: a
         // file or folder there that earlier versions made under a work file's name is left, for
         // it may as well be the user's.
-        Tree tree;
         const pid_t id = S_ISDIR(entry.st.st_mode) ? shapes.RunFolder(entry.name) : 0;
-        if (id != 0 && EndedCopy(id) && RunFolderTree(fd.get(), entry, id, shapes, tree) &&
-            RemoveTree(fd.get(), entry.bytes, tree))
+        if (id == 0 || (entry.st.st_mode & 07777) != 0700 || !EndedCopy(id))
+            continue;
+        // A copy whose process id tells nothing here (one in another PID namespace) still holds
+        // its folder's lock while it runs. The lock taken is held while the folder goes, so that
+        // no copy starts working there meanwhile.
+        const Descriptor run(OpenFolderAsSeen(fd.get(), entry));
+        Tree tree;
+        if (run.get() >= 0 && LockFolder(run.get()) && RunFolderTree(run.get(), id, shapes, tree) &&
+            RemoveTree(fd.get(), entry.bytes, run.get(), tree))
             ++removed;
     }
     return removed;
@@ -367,6 +386,24 @@ bool EmptyFolderAt(int folder, int depth)
     return emptied;
 }
 
+// Empties the folder open at folder, named so in parent, and removes it.
+bool RemoveOpenFolder(int parent, const char* name, int folder, int depth)
+{
+    // A folder its owner may not change is opened up first, as a deletion by hand would.
+    struct stat st {};
+    if (::fstat(folder, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(folder, (st.st_mode & 07777) | S_IRWXU);
+    bool removed = false;
+    for (int pass = 0; pass < kEmptyingPasses && !removed; ++pass) {
+        if (!EmptyFolderAt(folder, depth))
+            break;
+        removed = ::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
+        if (!removed && errno != ENOTEMPTY && errno != EEXIST)
+            break;
+    }
+    return removed;
+}
+
 // Removes the entry name of the folder open at parent, a folder with everything in it.
 bool RemoveEntryAt(int parent, const char* name, int depth)
 {
@@ -381,19 +418,13 @@ bool RemoveEntryAt(int parent, const char* name, int depth)
             return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT;
         return errno == ENOENT;
     }
-    // A folder its owner may not change is opened up first, as a deletion by hand would.
-    struct stat st {};
-    if (::fstat(folder.get(), &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
-        ::fchmod(folder.get(), (st.st_mode & 07777) | S_IRWXU);
-    bool removed = false;
-    for (int pass = 0; pass < kEmptyingPasses && !removed; ++pass) {
-        if (!EmptyFolderAt(folder.get(), depth))
-            break;
-        removed = ::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
-        if (!removed && errno != ENOTEMPTY && errno != EEXIST)
-            break;
-    }
-    return removed;
+    return RemoveOpenFolder(parent, name, folder.get(), depth);
+}
+
+std::function<void(const QString&)>& BeforeMovedAside()
+{
+    static std::function<void(const QString&)> seam;
+    return seam;
 }
 
 // RemoveMadeFolder, beside the removal of entries it ends with.
@@ -413,14 +444,18 @@ bool RemoveFolder(const MadeFolder& made)
     // not its to remove either.
     if (const auto now = FolderAt(parent, QByteArray::fromStdString(name)); !now || !SameFolder(now->first, made))
         return true;
+    if (BeforeMovedAside())
+        BeforeMovedAside()(folder);
     std::string removing = name;
+    bool moved = false;
     // Out of its name first: a name already taken by another folder aside is tried again.
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
         const std::string aside = AsideName(name);
         if (aside.empty())
             break;
         if (::renameat2(parent, name.c_str(), parent, aside.c_str(), RENAME_NOREPLACE) == 0) {
             removing = aside;
+            moved = true;
             break;
         }
         if (errno == ENOENT)
@@ -429,13 +464,31 @@ bool RemoveFolder(const MadeFolder& made)
         if (errno != EEXIST)
             break;
     }
-    return RemoveEntryAt(parent, removing.c_str(), 0);
+    // Someone may have put something else at the name since it was looked at: only what is still
+    // that very folder is emptied, and through the descriptor that was found to be it, never by a
+    // path again. Anything else goes back to its name, or stays aside when that is taken by now.
+    const Descriptor checked(::openat(parent, removing.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (checked.get() < 0 && errno == ENOENT)
+        return true;
+    if (const std::optional<MadeFolder> now = FolderOpenAt(checked.get()); !now || !SameFolder(*now, made)) {
+        if (moved)
+            ::renameat2(parent, removing.c_str(), parent, name.c_str(), RENAME_NOREPLACE);
+        return true;
+    }
+    return RemoveOpenFolder(parent, removing.c_str(), checked.get(), 0);
 }
+
+// A folder this copy made, and the descriptor that holds its lock while the copy works there
+// (-1: none).
+struct RecordedFolder {
+    MadeFolder folder;
+    int lock = -1;
+};
 
 // What this copy made for its work, by path.
 struct ThisCopysWork {
     std::mutex mutex;
-    std::vector<MadeFolder> folders;
+    std::vector<RecordedFolder> folders;
     std::set<std::string> files;
 };
 
@@ -486,13 +539,43 @@ bool RemoveMadeFolder(const MadeFolder& folder)
 
 std::optional<MadeFolder> WorkFolderMade(const QString& path)
 {
-    const std::optional<MadeFolder> made = MadeFolderAt(path);
-    if (made) {
-        ThisCopysWork& work = Work();
-        const std::lock_guard lock(work.mutex);
-        work.folders.push_back(*made);
+    if (path.isEmpty())
+        return std::nullopt;
+    const QByteArray bytes = QFile::encodeName(path);
+    Descriptor fd(::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::optional<MadeFolder> made = FolderOpenAt(fd.get());
+    if (!made)
+        return std::nullopt;
+    made->path = path;
+    // The start of a copy that cannot tell this one runs may have locked the new folder to remove
+    // it; locked after it went, it is no longer at its path.
+    if (!LockFolder(fd.get())) {
+        if (errno == EWOULDBLOCK)
+            return std::nullopt;
+        // A file system without such locks: the folder is kept as a process id alone keeps it.
+        ::close(fd.release());
     }
+    if (const auto now = FolderAt(AT_FDCWD, bytes); !now || !SameFolder(now->first, *made))
+        return std::nullopt;
+    ThisCopysWork& work = Work();
+    const std::lock_guard lock(work.mutex);
+    work.folders.push_back({*made, fd.release()});
     return made;
+}
+
+void WorkFolderLeft(const MadeFolder& folder)
+{
+    ThisCopysWork& work = Work();
+    const std::lock_guard lock(work.mutex);
+    for (RecordedFolder& recorded : work.folders) {
+        if (recorded.lock >= 0 && recorded.folder.path == folder.path && SameFolder(recorded.folder, folder))
+            ::close(std::exchange(recorded.lock, -1));
+    }
+}
+
+void SetBeforeFolderMovedAside(std::function<void(const QString& path)> seam)
+{
+    BeforeMovedAside() = std::move(seam);
 }
 
 void SharedFileNamed(const QString& path)
@@ -516,7 +599,7 @@ void RemoveWorkOfThisCopy()
     // what came since is taken up too, a few times over. What comes after the last time is left
     // to the start of a later copy.
     for (int pass = 0; pass < kEmptyingPasses; ++pass) {
-        std::vector<MadeFolder> folders;
+        std::vector<RecordedFolder> folders;
         std::set<std::string> files;
         {
             const std::lock_guard lock(work.mutex);
@@ -525,8 +608,12 @@ void RemoveWorkOfThisCopy()
         }
         if (folders.empty() && files.empty())
             return;
-        for (const MadeFolder& folder : folders)
-            RemoveMadeFolder(folder);
+        // Each folder goes under its lock, which is given up only once it has gone.
+        for (const RecordedFolder& recorded : folders) {
+            RemoveMadeFolder(recorded.folder);
+            if (recorded.lock >= 0)
+                ::close(recorded.lock);
+        }
         // A link at a file's name goes as itself; a folder is never removed for a file's name.
         for (const std::string& file : files)
             ::unlink(file.c_str());

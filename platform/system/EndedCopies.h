@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -33,8 +34,9 @@ struct WorkFileShapes {
 // gives it for a moment (HiddenNameTarget). Nothing else at the top of the temporary folder goes:
 // the program makes nothing else there, and a file named like an earlier version's work file may
 // as well be the user's. Only this user's entries, never this process's nor those of a process
-// id that runs; a link is never followed nor removed, and a folder holding anything else stays
-// whole. Gives the number of entries removed.
+// id that runs, nor a run folder whose lock someone holds (WorkFolderMade): a copy in another PID
+// namespace runs under an id that looks ended here. A link is never followed nor removed, and a
+// folder holding anything else stays whole. Gives the number of entries removed.
 int RemoveWorkFilesOfEndedCopies(const QString& folder, const WorkFileShapes& shapes);
 // The same for the folder the user's copies share their exchange files in: only work files go.
 int RemoveExchangeFilesOfEndedCopies(const QString& folder, const WorkFileShapes& shapes);
@@ -60,23 +62,36 @@ bool IsPrivateFolderAsMade(const MadeFolder& folder);
 // very folder, a real folder of this user's, whatever its mode has become. It leaves its name in
 // one step, renamed aside under the same shape with six new characters, so that whoever still
 // uses the name finds nothing there and the start of a later copy knows what a cut-off removal
-// left; then it goes. Entries already gone (removed by someone else meanwhile) are no fault, a
-// link inside goes as itself and is never followed. True when nothing of it is left at its path,
-// also when something else stands there now, which stays. Touches nothing but the file system,
-// so it may run on any thread.
+// left; then it goes. What was moved aside is looked at once more: anything but that very folder
+// (put at the path after the first look) goes back to its name, or stays aside when the name is
+// taken again, and is never emptied; the folder is emptied through the descriptor that was found
+// to be it, never by its path. Entries already gone (removed by someone else meanwhile) are no
+// fault, a link inside goes as itself and is never followed. True when nothing of it is left at
+// its path, also when something else stands there now, which stays. Touches nothing but the file
+// system, so it may run on any thread.
 bool RemoveMadeFolder(const MadeFolder& folder);
+// Testing seam: called by RemoveMadeFolder with the folder's path after the folder there was found
+// to be the one made and before it is moved aside (empty function: nothing is called).
+void SetBeforeFolderMovedAside(std::function<void(const QString& path)> seam);
 
 // What this copy made for its work, kept for every end to remove exactly that and never anything
 // merely named like it: the folders it made (its run folder, any it made again after a cleaner
 // removed one, one it stopped using because someone changed its mode), and the files it named in
 // the folder it shares with the user's other copies. Kept for any thread: an end that cannot wait
 // for the window thread reads it on a thread of its own. The folder made at path is recorded as
-// it stands now, and given back.
+// it stands now, and given back; it is locked for as long as this copy works there (a BSD lock on
+// the folder itself, which every PID namespace sees and which no program this one starts
+// inherits). None when the folder is no longer at its path, or the start of another copy holds
+// its lock to remove it: make another. On a file system without such locks the folder is kept
+// unlocked.
 std::optional<MadeFolder> WorkFolderMade(const QString& path);
+// This copy works no longer in the folder WorkFolderMade gave: its lock goes, and the folder stays
+// recorded, for the end to remove while it is still the folder made.
+void WorkFolderLeft(const MadeFolder& folder);
 void SharedFileNamed(const QString& path);
 void SharedFileGone(const QString& path);
 // Removes what the copy made, and forgets it: each folder with everything in it (RemoveMadeFolder),
-// each shared file (a link at its name as itself). Touches nothing but the file system and the
+// its lock given up only after it went, each shared file (a link at its name as itself). Touches nothing but the file system and the
 // record, so it may run on any thread.
 void RemoveWorkOfThisCopy();
 

@@ -9,7 +9,11 @@
 
 #include <functional>
 #include <future>
+#include <utility>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +21,7 @@ using platform::system::RemoveExchangeFilesOfEndedCopies;
 using platform::system::MadeFolderAt;
 using platform::system::RemoveMadeFolder;
 using platform::system::RemoveWorkFilesOfEndedCopies;
+using platform::system::SetBeforeFolderMovedAside;
 using platform::system::SetWorkFileOwner;
 using platform::system::WorkFileShapes;
 
@@ -48,7 +53,11 @@ WorkFileShapes Shapes()
 
 class EndedCopies : public testsupport::TempFolder {
 protected:
-    void TearDown() override { SetWorkFileOwner(std::nullopt); }
+    void TearDown() override
+    {
+        SetWorkFileOwner(std::nullopt);
+        SetBeforeFolderMovedAside({});
+    }
 
     // Makes a folder of the mode with the files named (a name with "/" in a folder of its own;
     // "name -> target" a link), giving every path made.
@@ -79,8 +88,9 @@ bool Present(const QString& p)
 } // namespace
 
 // What a killed copy made, by its exact shapes, goes; whatever else bears the program's name stays
-// whole: a user's files and folders, a copy that runs, this copy, a link, a folder others may
-// enter or holding anything the program does not make there.
+// whole: a user's files and folders, a copy that runs (also one whose process id looks ended
+// here, as a copy in another PID namespace does, and holds its folder's lock), this copy, a link,
+// a folder others may enter or holding anything the program does not make there.
 TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
 {
     QProcess running;
@@ -120,10 +130,22 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
                            w + "zipwork.tmp.zip", "." + w + "zipwork.tmp.zip.saving",
                            w + "zipwork.tmp.dir/Vellumora.txt", w + "zipwork.tmp.dir/.Vellumora.txt.saving"};
     };
+    // A lock held on the folder itself, as a running copy holds it, until the row is done.
+    std::vector<int> locks;
+    const auto locked = [&locks](const std::function<QStringList(const QString& at)>& make) {
+        return [&locks, make](const QString& at) {
+            const QStringList made = make(at);
+            locks.push_back(::open(QFile::encodeName(at).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            EXPECT_EQ(::flock(locks.back(), LOCK_EX | LOCK_NB), 0);
+            return made;
+        };
+    };
     QDir().mkpath(path("private"));
     ::chmod(QFile::encodeName(path("private")).constData(), 0700);
     const Row rows[] = {
         {"a killed copy's run folder", Temporary, run, folder(0700, runFiles(dead)), true},
+        {"the run folder of a copy whose process id looks ended, locked: it runs in another PID namespace",
+         Temporary, run, locked(folder(0700, runFiles(dead))), false},
         {"an empty run folder of a killed copy", Temporary, "vellumora." + dead + ".zzzzzz", folder(0700, {}), true},
         {"a killed copy's run folder, cut off in a .pad write: the zip library's new archive beside the work archive",
          Temporary, run, folder(0700, {work + "zipwork.tmp.zip", work + "zipwork.tmp.zip.rb809n"}), true},
@@ -190,6 +212,8 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
             EXPECT_EQ(Present(p), !row.removed) << p.toStdString();
         EXPECT_EQ(read(path("outside/keep.txt")), QByteArray("kept"));
         EXPECT_TRUE(QFileInfo(path("private")).isDir());
+        for (const int lock : std::exchange(locks, {}))
+            ::close(lock);
         // What stayed goes before the next row, by the test's own hand.
         ::chmod(QFile::encodeName(folder + "/" + row.name).constData(), 0700);
         if (QFileInfo(folder + "/" + row.name).isSymLink() || QFileInfo(folder + "/" + row.name).isFile())
@@ -244,5 +268,72 @@ TEST_F(EndedCopies, ARunFolderGoesWholeWhoeverElseRemovesItAtTheSameTime)
         EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
         EXPECT_EQ(read(path("outside/keep.txt")), QByteArray("kept"));
         EXPECT_TRUE(RemoveMadeFolder(*made)) << "a folder already gone is no fault";
+    }
+}
+
+// Someone may put another folder, a link or a file at the run folder's name after the end looked
+// at it and before it moves it aside: that is put back at its name with all it holds, and nothing
+// of it is emptied; the end's own folder, wherever it went, is not looked for.
+TEST_F(EndedCopies, WhatWasPutAtTheNameAfterTheFolderWasLookedAtStaysWithWhatItHolds)
+{
+    write("outside/keep.txt", "kept");
+    const QString name = QStringLiteral("prog.4242.AbC12z");
+    struct Row {
+        const char* why;
+        std::function<void(const QString& at)> swap;  // what is put at the name in between
+        bool goes;                                     // the folder made goes
+    };
+    const QString moved = path("moved");
+    const auto away = [moved](const QString& at) { ASSERT_TRUE(QDir().rename(at, moved)); };
+    const Row rows[] = {
+        {"nothing put there: the folder made goes", [](const QString&) {}, true},
+        {"a folder of the user's", [&](const QString& at) {
+             away(at);
+             write("tmp/" + name + "/notes.txt", "the user's");
+             write("tmp/" + name + "/drafts/draft.txt", "the user's");
+         }, false},
+        {"a link to a folder", [&](const QString& at) {
+             away(at);
+             ASSERT_TRUE(QFile::link(path("outside"), at));
+         }, false},
+        {"a file", [&](const QString& at) {
+             away(at);
+             write("tmp/" + name, "the user's");
+         }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString folder = path("tmp/" + name);
+        write("tmp/" + name + "/prog.4242.1.0.history.tmp", "work");
+        const auto made = MadeFolderAt(folder);
+        ASSERT_TRUE(made);
+        QString seen;
+        SetBeforeFolderMovedAside([&](const QString& at) {
+            seen = at;
+            row.swap(at);
+        });
+        EXPECT_TRUE(RemoveMadeFolder(*made));
+        SetBeforeFolderMovedAside({});
+        EXPECT_EQ(seen, folder);
+        const QStringList left = QDir(path("tmp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (row.goes) {
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+            continue;
+        }
+        EXPECT_EQ(left, QStringList{name}) << "put back at its name, nothing left aside";
+        if (QFileInfo(folder).isSymLink()) {
+            EXPECT_EQ(read(folder + "/keep.txt"), QByteArray("kept"));
+            QFile::remove(folder);
+        } else if (QFileInfo(folder).isFile()) {
+            EXPECT_EQ(read(folder), QByteArray("the user's"));
+            QFile::remove(folder);
+        } else {
+            EXPECT_EQ(read(folder + "/notes.txt"), QByteArray("the user's"));
+            EXPECT_EQ(read(folder + "/drafts/draft.txt"), QByteArray("the user's"));
+            QDir(folder).removeRecursively();
+        }
+        EXPECT_EQ(read(moved + "/prog.4242.1.0.history.tmp"), QByteArray("work")) << "not looked for";
+        EXPECT_EQ(read(path("outside/keep.txt")), QByteArray("kept"));
+        QDir(moved).removeRecursively();
     }
 }

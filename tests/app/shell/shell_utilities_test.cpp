@@ -23,6 +23,8 @@
 #include <functional>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -234,6 +236,35 @@ unsigned ModeOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 01000000;
 }
 
+// The lock on a folder itself, as a running copy holds it on its run folder.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder)
+        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~FolderLock() { Release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool Take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+    void Release()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// Whether someone else holds the folder's lock.
+bool Locked(const QString& folder)
+{
+    FolderLock lock(folder);
+    return QFileInfo(folder).isDir() && !lock.Take();
+}
+
 // The run's work files lie in a folder of its own in the temporary folder, which only the user may
 // enter, named like them so that a later start finds it when the run was killed.
 TEST_F(UtilitiesTest, TheRunKeepsItsWorkFilesInAFolderOnlyTheUserMayEnter)
@@ -247,6 +278,7 @@ TEST_F(UtilitiesTest, TheRunKeepsItsWorkFilesInAFolderOnlyTheUserMayEnter)
     EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("vellumora.3."))) << folder.toStdString();
     EXPECT_EQ(prefix.fileName(), QStringLiteral("vellumora.3"));
     EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_TRUE(Locked(folder)) << "held while the run works there, seen from every PID namespace";
 
     // A second start of the utilities in one process keeps the run's one folder.
     UtilitiesInitialize();
@@ -262,7 +294,8 @@ TEST_F(UtilitiesTest, TheRunKeepsItsWorkFilesInAFolderOnlyTheUserMayEnter)
 // program goes on. The names in the old folder go out of use: whatever stands at them now is not the
 // run's and is never deleted, also not at the end; a name kept meanwhile finds its place in the new one.
 // A folder the run stopped using because someone opened it to others goes at the end all the same,
-// as the folder it made; whatever else stands at its name then stays.
+// as the folder it made; whatever else stands at its name then stays. The new folder is locked as
+// the first was, and the lock of the folder left is given up.
 TEST_F(UtilitiesTest, ARunFolderRemovedWhileTheProgramRunsIsMadeAgainUnderANewName)
 {
     struct Row {
@@ -306,6 +339,10 @@ TEST_F(UtilitiesTest, ARunFolderRemovedWhileTheProgramRunsIsMadeAgainUnderANewNa
         EXPECT_TRUE(runFolderName.match(QFileInfo(folder).fileName()).hasMatch()) << folder.toStdString();
         EXPECT_FALSE(QFileInfo(folder).isSymLink());
         EXPECT_EQ(ModeOf(folder), 0700u);
+        EXPECT_TRUE(Locked(folder));
+        if (!QFileInfo(oldFolder).isSymLink()) {
+            EXPECT_FALSE(Locked(oldFolder));
+        }
         EXPECT_EQ(QFileInfo(next).fileName(), QFileInfo(old).fileName());
         EXPECT_EQ(Issue({"copy"}), next) << "one folder again, not one per name";
         EXPECT_EQ(TemporaryFileNameCurrent(old), next) << "a name kept meanwhile";
@@ -504,7 +541,9 @@ TEST_F(UtilitiesTest, ExchangeFilesGoOnlyIntoAFolderThatIsTheUsersAlone)
 
 // A copy killed after it made work files of every kind and published an exchange file leaves them
 // behind; the next start removes them, its run folder with everything in it, and nothing of a copy
-// that runs nor the user's own files that bear the program's name and the killed copy's number.
+// that runs nor the user's own files that bear the program's name and the killed copy's number. A
+// copy that runs in another PID namespace has a process id no process has here: the lock it holds
+// on its run folder keeps the folder, until the lock is free.
 TEST_F(UtilitiesTest, AStartRemovesWhatAKilledCopyLeftAndNothingOfARunningOne)
 {
     QProcess running;
@@ -566,11 +605,25 @@ TEST_F(UtilitiesTest, AStartRemovesWhatAKilledCopyLeftAndNothingOfARunningOne)
         Put(path(QStringLiteral("vellumora.%1.notes.tmp").arg(child)), "notes"),
         Put(path(QStringLiteral("vellumora.%1.1/README").arg(child)), "release"),
     };
+    const QString elsewhere = path(QStringLiteral("vellumora.%1.Lk34Mn").arg(child));
+    const QString elsewhereFile = Put(elsewhere + QStringLiteral("/vellumora.%1.1.0.history.tmp").arg(child), "snapshot");
+    ::chmod(QFile::encodeName(elsewhere).constData(), 0700);
+    FolderLock elsewhereLock(elsewhere);
+    ASSERT_TRUE(elsewhereLock.Take());
 
     UtilitiesInitialize();
     EXPECT_EQ(QDir(path()).entryList({killed}, QDir::AllEntries, QDir::Name).join(' ').toStdString(),
-              QStringLiteral("vellumora.%1.1 vellumora.%1.notes.tmp vellumora.%1.notes.txt").arg(child).toStdString());
+              QStringLiteral("vellumora.%1.1 vellumora.%1.Lk34Mn vellumora.%1.notes.tmp vellumora.%1.notes.txt")
+                  .arg(child)
+                  .toStdString());
     EXPECT_EQ(QDir(shared).entryList({killed}, QDir::AllEntries).join(' ').toStdString(), "");
+    for (const QString& name : runningCopy + users + QStringList{elsewhereFile})
+        EXPECT_TRUE(QFileInfo::exists(name)) << name.toStdString();
+
+    // That copy ended: its lock is free, and the next start removes its folder.
+    elsewhereLock.Release();
+    UtilitiesInitialize();
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
     for (const QString& name : runningCopy + users)
         EXPECT_TRUE(QFileInfo::exists(name)) << name.toStdString();
     running.kill();
