@@ -168,11 +168,10 @@ private:
             RaiseHostError(EIO, procedure_, path_, Missing::Path);
         zip_error_t error;
         zip_error_init(&error);
-        written_ = zip_source_buffer_create(original_.constData(), static_cast<zip_uint64_t>(original_.size()), 0, &error);
-        if (written_) {
+        written_ =
+            zip_source_buffer_create(original_.constData(), static_cast<zip_uint64_t>(original_.size()), 0, &error);
+        if (written_ && (za_ = zip_open_from_source(written_, flags, &error)))
             zip_source_keep(written_); // it still holds the new archive once libzip closes it
-            za_ = zip_open_from_source(written_, flags, &error);
-        }
         const int code = za_ ? 0 : zip_error_code_zip(&error);
         zip_error_fini(&error);
         return code;
@@ -187,7 +186,8 @@ private:
             bytes.resize(static_cast<qsizetype>(st.size));
             qsizetype done = 0;
             while (done < bytes.size()) {
-                const zip_int64_t n = zip_source_read(written_, bytes.data() + done, static_cast<zip_uint64_t>(bytes.size() - done));
+                const zip_int64_t n =
+                    zip_source_read(written_, bytes.data() + done, static_cast<zip_uint64_t>(bytes.size() - done));
                 if (n <= 0)
                     break;
                 done += n;
