@@ -172,6 +172,10 @@ private:
             zip_source_buffer_create(original_.constData(), static_cast<zip_uint64_t>(original_.size()), 0, &error);
         if (written_ && (za_ = zip_open_from_source(written_, flags, &error)))
             zip_source_keep(written_); // it still holds the new archive once libzip closes it
+        if (!za_ && written_) {
+            zip_source_free(written_); // the constructor raises: no destructor will
+            written_ = nullptr;
+        }
         const int code = za_ ? 0 : zip_error_code_zip(&error);
         zip_error_fini(&error);
         return code;

@@ -394,7 +394,7 @@ TEST_F(FileSystem, AReplacedFileKeepsItsGroupAndMode)
     };
     const auto copy = [this](const QString& target) {
         const QString source = write("source.txt", "new");
-        testsupport::GiveReaders(source, testsupport::ReadersOf(target));
+        testsupport::SetReaders(source, testsupport::ReadersOf(target));
         CopyFile(source, target);
         QFile::remove(source);
     };
@@ -418,7 +418,7 @@ TEST_F(FileSystem, AReplacedFileKeepsItsGroupAndMode)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         const QString target = write("doc.txt", "old");
-        testsupport::GiveReaders(target, row.before);
+        testsupport::SetReaders(target, row.before);
         ASSERT_EQ(testsupport::ReadersOf(target), row.before);
         SetGroupChangeFault([&](const QString& p) { return p == target ? row.groupRefusal : 0; });
         row.replace(target);

@@ -182,7 +182,7 @@ TEST_F(ZipFolder, AnArchiveCopiedIntoKeepsItsGroupModeAndLinks)
         SCOPED_TRACE(row.why);
         const QString archive = emptyArchive("shared/a.zip");
         CopyItemHere(item, archive);
-        testsupport::GiveReaders(archive, {other, 0640});
+        testsupport::SetReaders(archive, {other, 0640});
         const QString named = row.throughLink ? path("a-link.zip") : archive;
         if (row.throughLink) {
             ASSERT_EQ(::symlink(QFile::encodeName(archive).constData(), QFile::encodeName(named).constData()), 0);
@@ -197,6 +197,11 @@ TEST_F(ZipFolder, AnArchiveCopiedIntoKeepsItsGroupModeAndLinks)
         QFile::remove(archive);
         QFile::remove(path("a-link.zip"));
     }
+    // A file that is no archive is refused before anything replaces it.
+    const QString text = write("shared/notes.zip", "no archive");
+    EXPECT_RAISES(CopyItemHere(item, text), E::Application);
+    EXPECT_EQ(read(text), "no archive");
+    EXPECT_EQ(tree("shared"), QStringList({"notes.zip"}));
 }
 
 TEST_F(ZipFolder, OneMemberCanBeExtractedAlone)

@@ -34,7 +34,7 @@ inline Readers ReadersOf(const QString& path)
     return {st.st_gid, st.st_mode & 07777u};
 }
 
-inline void GiveReaders(const QString& path, Readers readers)
+inline void SetReaders(const QString& path, Readers readers)
 {
     const QByteArray name = QFile::encodeName(path);
     ::chown(name.constData(), static_cast<uid_t>(-1), readers.group);

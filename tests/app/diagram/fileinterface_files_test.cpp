@@ -309,7 +309,7 @@ TEST_F(Files, ASaveKeepsTheDocumentsGroupAndMode)
         for (const char* name : {"doc.txt", "doc.pad"}) {
             SCOPED_TRACE(std::string(row.why) + " " + name);
             const QString target = write(QLatin1String(name), "old contents");
-            testsupport::GiveReaders(target, row.before);
+            testsupport::SetReaders(target, row.before);
             platform::filesystem::SetGroupChangeFault([&](const QString& p) { return p == target ? row.groupRefusal : 0; });
             ApplicationGlobals.DocumentName = target;
             ApplicationGlobals.ModifyFlag = true;
