@@ -104,6 +104,31 @@ mode_t CreationMode()
     return 0666 & ~mask;
 }
 
+std::function<int(const QString&)>& GroupChangeFault()
+{
+    static std::function<int(const QString&)> fault;
+    return fault;
+}
+
+// The one place a file written to take another's place gets who may read and write it: the
+// other's group first (the change of group would drop a set-group bit given before it), then the
+// other's mode. A group the user may not give (one they are not a member of, a file system
+// without groups) is not given, and the group's bits and its set-group bit go with it: the
+// file's group is then the user's own, which must never gain what another group had. A file of
+// another owner's becomes the user's, so its set-user bit does not come along.
+void GiveReaders(int fd, const QString& target, mode_t mode, uid_t owner, gid_t group)
+{
+    int err = GroupChangeFault() ? GroupChangeFault()(target) : 0;
+    if (err == 0 && ::fchown(fd, static_cast<uid_t>(-1), group) != 0)
+        err = errno;
+    mode &= 07777;
+    if (err != 0)
+        mode &= ~(S_IRWXG | S_ISGID);
+    if (owner != ::geteuid())
+        mode &= ~S_ISUID;
+    ::fchmod(fd, mode);
+}
+
 const QLatin1String HiddenNameEnd(".saving");
 
 // The one hidden name a target's file takes beside it before the rename onto the target. It is
@@ -193,7 +218,7 @@ int CopyToNamed(int fd, const QString& target, QString& tempPath)
         return errno;
     struct stat st;
     if (::fstat(fd, &st) == 0)
-        ::fchmod(out, st.st_mode & 07777);
+        GiveReaders(out, target, st.st_mode, st.st_uid, st.st_gid);
     char buffer[65536];
     off_t offset = 0;
     int err = 0;
@@ -246,7 +271,7 @@ void CopyContents(const QString& source, const struct stat& sourceStat, const QS
             break;
         out.Write(buffer, n);
     }
-    out.SetPermissions(sourceStat.st_mode & 07777);
+    out.SetPermissions(sourceStat.st_mode & 07777, sourceStat.st_uid, sourceStat.st_gid);
     out.SetModificationTime(sourceStat.st_mtim.tv_sec, sourceStat.st_mtim.tv_nsec);
     out.Commit();
 }
@@ -589,6 +614,20 @@ std::function<int(const QString&)>& AtomicOpenFault()
     return fault;
 }
 
+bool IsAccessRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+QString FolderOf(const QString& target) { return GetAbsolutePathName(ParentOrCurrent(target)); }
+
+// A file that cannot be made or put in place beside its target because the folder may not be
+// written is the folder's refusal, and the user is told which folder; anything else (a sticky
+// folder refusing another user's file, a full disk) is the target's.
+[[noreturn]] void RaiseWriteInFolder(int err, const QString& procedure, const QString& target)
+{
+    if (IsAccessRefusal(err) && ::faccessat(AT_FDCWD, N(FolderOf(target)).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        RaiseFolderRefused(procedure, FolderOf(target));
+    RaiseHostError(err, procedure, target, Missing::Path);
+}
+
 // Why the user may not write the file, as a host error number; 0 when they may. The rename that
 // replaces a file needs only the folder's permission: the file's own is asked here, as the open
 // of a write in place would ask it.
@@ -605,6 +644,11 @@ int WriteRefusal(const QString& path)
 }
 
 } // namespace
+
+void SetGroupChangeFault(std::function<int(const QString& target)> fault)
+{
+    GroupChangeFault() = std::move(fault);
+}
 
 void SetAtomicOpenFault(std::function<int(const QString& target)> fault)
 {
@@ -646,13 +690,19 @@ AtomicWriter::AtomicWriter(QString target, QString procedure, WriteTarget kind)
     }
     ::unlink(N(HiddenNameBeside(target_)).constData());
     if (AtomicOpenFault()) {
-        if (const int err = AtomicOpenFault()(target_))
+        if (const int err = AtomicOpenFault()(target_)) {
+            if (IsAccessRefusal(err))
+                RaiseFolderRefused(procedure_, FolderOf(target_));
             RaiseHostError(err, procedure_, target_, Missing::Path);
+        }
     }
     fd_ = OpenTempBeside(target_, tempPath_);
     if (fd_ < 0)
-        RaiseHostError(errno, procedure_, target_, Missing::Path);
-    ::fchmod(fd_, !document ? 0600 : exists ? (st.st_mode & 07777) : CreationMode());
+        RaiseWriteInFolder(errno, procedure_, target_);
+    if (document && exists)
+        GiveReaders(fd_, target_, st.st_mode, st.st_uid, st.st_gid);
+    else
+        ::fchmod(fd_, document ? CreationMode() : 0600);
 }
 
 AtomicWriter::~AtomicWriter()
@@ -697,10 +747,10 @@ void AtomicWriter::Write(const char* data, qsizetype size)
         AtomicWriteHook()(target_, written_);
 }
 
-void AtomicWriter::SetPermissions(unsigned mode)
+void AtomicWriter::SetPermissions(unsigned mode, unsigned owner, unsigned group)
 {
     if (fd_ >= 0)
-        ::fchmod(fd_, static_cast<mode_t>(mode & 07777));
+        GiveReaders(fd_, target_, static_cast<mode_t>(mode), static_cast<uid_t>(owner), static_cast<gid_t>(group));
 }
 
 void AtomicWriter::SetModificationTime(std::int64_t seconds, long nanoseconds)
@@ -745,7 +795,7 @@ void AtomicWriter::Commit(bool sync)
     if (err != 0) {
         if (!tempPath_.isEmpty())
             ::unlink(N(tempPath_).constData());
-        RaiseHostError(err, procedure_, target_, Missing::Path);
+        RaiseWriteInFolder(err, procedure_, target_);
     }
 }
 

@@ -103,7 +103,7 @@ std::shared_ptr<TextStream> OpenTextFile(const QString& path, IOMode mode = IOMo
 // What an atomic writer replaces.
 enum class WriteTarget {
     // A file of the user's: written where a symbolic link at its name leads, refused (70) when it
-    // is read-only or the user may not write it, and it keeps its permissions.
+    // is read-only or the user may not write it, and it keeps its group and mode.
     Document,
     // A work file of this process, in a folder of its own: whatever is at the name, a link too,
     // is replaced and never followed, and the file is readable and writable by its owner alone.
@@ -111,7 +111,10 @@ enum class WriteTarget {
 };
 
 // A file written beside its target and put in place by Commit, so the target is replaced whole
-// or not at all; without Commit the partial file goes away. The target keeps its permissions.
+// or not at all; without Commit the partial file goes away. A document replaced keeps who may
+// read and write it: its group and its mode are given to the new file before it takes the old
+// one's place. Where the user may not give that group (they are not a member of it), the new file
+// has the user's group without the group's bits: it is never open to more people than the old.
 // While it is written the file has no name (an unnamed file in the target's folder), so a process
 // killed meanwhile leaves nothing beside the target; it gets a hidden name only for the moment
 // between Commit's link and its rename. A file system without unnamed files gets a hidden named
@@ -131,7 +134,9 @@ public:
 
     void Write(const char* data, qsizetype size);
     void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
-    void SetPermissions(unsigned mode);
+    // Gives the file the mode and group of the file it copies (owned by owner), under the same
+    // rule as a replaced document's: a group that cannot be given takes the group's bits with it.
+    void SetPermissions(unsigned mode, unsigned owner, unsigned group);
     void SetModificationTime(std::int64_t seconds, long nanoseconds = 0);
     // For output that can be made again (a PDF): from now on an end forced from outside does not
     // wait for this write but drops it, file and all; only Commit is still waited for.
@@ -163,8 +168,14 @@ void SetAtomicWriteHook(std::function<void(const QString& target, qint64 written
 // lost device), whoever runs the test. An empty hook restores plain writing.
 void SetAtomicWriteFault(std::function<int(qint64 written, qint64 size)> fault);
 // Asked before an atomic writer opens its file beside the target; a non-zero host error number
-// fails the opening as the host would (a folder the user may not write), whoever runs the test.
+// fails the opening as the host would (a folder the user may not write, which is then named),
+// whoever runs the test.
 void SetAtomicOpenFault(std::function<int(const QString& target)> fault);
+
+// Asked before the file that replaces a document is given the document's group, with the
+// target's path: a non-zero host error number refuses the change as the host would (a group the
+// user is not a member of), whoever runs the test. An empty hook restores the host's answer.
+void SetGroupChangeFault(std::function<int(const QString& target)> fault);
 
 // Asked before a document is replaced, with the file's path: a non-zero host error number refuses
 // it as the host's access check would (a file of another user's, a read-only mount), whoever runs

@@ -48,4 +48,10 @@ void RaiseHostError(int hostError, const QString& source, const QString& path, M
     vbrt::RaiseNumber(number, source, path, refused);
 }
 
+void RaiseFolderRefused(const QString& source, const QString& folder)
+{
+    throw vbrt::Error(vbrt::ErrorNumber::PermissionDenied, source,
+                      QStringLiteral("フォルダに書き込みできません。 (%1)").arg(folder));
+}
+
 } // namespace platform::filesystem

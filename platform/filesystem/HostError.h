@@ -20,6 +20,9 @@ std::int32_t HostErrorNumber(int hostError, Missing missing);
 // refusal of access says whether reading or writing was refused.
 [[noreturn]] void RaiseHostError(int hostError, const QString& source, const QString& path, Missing missing,
                                  vbrt::Refused refused = vbrt::Refused::Writing);
+// Raises 70 for a folder in which the user may not make or replace a file, naming the folder: the
+// file they chose is not what refused them.
+[[noreturn]] void RaiseFolderRefused(const QString& source, const QString& folder);
 // A numbered failure of a file operation: the usual text, the path after it.
 using vbrt::RaiseNumber;
 

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -102,7 +103,10 @@ public:
                 RaiseHostError(err, procedure, path, Missing::Path, refused);
         }
         int code = 0;
-        za_ = zip_open(N(path).constData(), flags, &code);
+        if (flags & ZIP_RDONLY)
+            za_ = zip_open(N(path).constData(), flags, &code);
+        else
+            code = OpenToWrite(flags);
         if (za_)
             return;
         zip_error_t error;
@@ -120,6 +124,8 @@ public:
     {
         if (za_)
             zip_discard(za_);
+        if (written_)
+            zip_source_free(written_);
     }
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
@@ -128,8 +134,10 @@ public:
     const QString& path() const { return path_; }
     const QString& procedure() const { return procedure_; }
 
-    // Writes the archive (libzip writes beside it and renames). An archive left without members
-    // is not written: libzip would delete the file instead.
+    // Writes the archive. libzip builds the new archive in memory, and the file takes it as every
+    // replaced file of the user's does, keeping its group and mode (libzip's own rename would give
+    // it the user's group). An archive left without members is not written: libzip would delete
+    // the file instead.
     void Close()
     {
         if (zip_get_num_entries(za_, 0) <= 0)
@@ -138,10 +146,66 @@ public:
             Refuse(procedure_, path_,
                    QStringLiteral("zip 書庫に書き込めません。") + LibzipReason(zip_get_error(za_)));
         za_ = nullptr;
+        const QByteArray bytes = WrittenBytes();
+        if (bytes == original_)
+            return; // nothing changed: the file stays as it was
+        filesystem::AtomicWriter out(path_, procedure_);
+        out.Write(bytes);
+        out.Commit();
     }
 
 private:
+    // Opens the archive to be changed in memory; a libzip error code, 0 when opened.
+    int OpenToWrite(int flags)
+    {
+        const int fd = ::open(N(path_).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            RaiseHostError(errno, procedure_, path_, Missing::Path);
+        QFile file;
+        const bool read = file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        original_ = read ? file.readAll() : QByteArray();
+        if (!read || file.error() != QFileDevice::NoError)
+            RaiseHostError(EIO, procedure_, path_, Missing::Path);
+        zip_error_t error;
+        zip_error_init(&error);
+        written_ =
+            zip_source_buffer_create(original_.constData(), static_cast<zip_uint64_t>(original_.size()), 0, &error);
+        if (written_ && (za_ = zip_open_from_source(written_, flags, &error)))
+            zip_source_keep(written_); // it still holds the new archive once libzip closes it
+        if (!za_ && written_) {
+            zip_source_free(written_); // the constructor raises: no destructor will
+            written_ = nullptr;
+        }
+        const int code = za_ ? 0 : zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        return code;
+    }
+
+    QByteArray WrittenBytes() const
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        QByteArray bytes;
+        if (zip_source_stat(written_, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(written_) == 0) {
+            bytes.resize(static_cast<qsizetype>(st.size));
+            qsizetype done = 0;
+            while (done < bytes.size()) {
+                const zip_int64_t n =
+                    zip_source_read(written_, bytes.data() + done, static_cast<zip_uint64_t>(bytes.size() - done));
+                if (n <= 0)
+                    break;
+                done += n;
+            }
+            zip_source_close(written_);
+            if (done == bytes.size())
+                return bytes;
+        }
+        Refuse(procedure_, path_, QStringLiteral("zip 書庫に書き込めません。") + LibzipReason(zip_source_error(written_)));
+    }
+
     zip_t* za_ = nullptr;
+    zip_source_t* written_ = nullptr; // an archive opened to be changed: its bytes, old then new
+    QByteArray original_;
     QString path_;
     QString procedure_;
 };

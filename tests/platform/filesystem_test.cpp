@@ -1,5 +1,7 @@
 #include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/HostError.h"
 
+#include "support/FileReaders.h"
 #include "support/RaisedError.h"
 #include "support/TempFolder.h"
 
@@ -362,7 +364,7 @@ TEST_F(FileSystem, AtomicWritesWithAndWithoutUnnamedFiles)
                 out.Write("new ");
                 out.Write("text");
                 EXPECT_EQ(listing().size(), (existing ? 1 : 0) + (row.seenWhileWriting ? 1 : 0)) << listing().join(",").toStdString();
-                out.SetPermissions(0604);
+                out.SetPermissions(0604, ::geteuid(), ::getegid());
                 out.Commit();
             }
             EXPECT_EQ(listing(), QStringList({"doc.txt"}));
@@ -373,6 +375,92 @@ TEST_F(FileSystem, AtomicWritesWithAndWithoutUnnamedFiles)
         }
     }
     SetUnnamedTemporaryFiles(true);
+}
+
+// A replaced file keeps who may read it: the old file's group goes to the new one with its mode.
+// Where the host will not give that group (the user is not a member; the seam says so whoever
+// runs the test) the new file has a new file's group and loses the group's bits, so that group
+// never gains what the old group had. A copy takes its source's group with its mode alike.
+TEST_F(FileSystem, AReplacedFileKeepsItsGroupAndMode)
+{
+    using testsupport::Readers;
+    const gid_t other = testsupport::OtherGroup(path());
+    const gid_t own = testsupport::NewFileGroup(path());
+    const auto atomically = [](const QString& target) { WriteFileAtomically(target, "new"); };
+    const auto named = [](const QString& target) {
+        SetUnnamedTemporaryFiles(false);
+        WriteFileAtomically(target, "new");
+        SetUnnamedTemporaryFiles(true);
+    };
+    const auto copy = [this](const QString& target) {
+        const QString source = write("source.txt", "new");
+        testsupport::SetReaders(source, testsupport::ReadersOf(target));
+        CopyFile(source, target);
+        QFile::remove(source);
+    };
+    struct Row {
+        const char* why;
+        std::function<void(const QString& target)> replace;
+        Readers before;
+        int groupRefusal; // what the host answers to the change of group
+        Readers after;
+    };
+    const Row rows[] = {
+        {"a document of a shared group", atomically, {other, 0640}, 0, {other, 0640}},
+        {"written through a hidden named file", named, {other, 0660}, 0, {other, 0660}},
+        {"a copy onto a file", copy, {other, 0640}, 0, {other, 0640}},
+        {"a group the user may not give", atomically, {other, 0640}, EPERM, {own, 0600}},
+        {"the same, others' bits stay", atomically, {other, 0664}, EPERM, {own, 0604}},
+        {"the same through a hidden named file", named, {other, 0660}, EPERM, {own, 0600}},
+        {"a copy whose group may not be given", copy, {other, 0644}, EPERM, {own, 0604}},
+        {"a group's set-group bit goes with it", atomically, {other, 02660}, EPERM, {own, 0600}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString target = write("doc.txt", "old");
+        testsupport::SetReaders(target, row.before);
+        ASSERT_EQ(testsupport::ReadersOf(target), row.before);
+        SetGroupChangeFault([&](const QString& p) { return p == target ? row.groupRefusal : 0; });
+        row.replace(target);
+        SetGroupChangeFault({});
+        EXPECT_EQ(read(target), "new");
+        EXPECT_EQ(testsupport::ReadersOf(target), row.after);
+        EXPECT_EQ(listing(), QStringList({"doc.txt"}));
+        QFile::remove(target);
+    }
+}
+
+// A file that cannot be made beside its target because the folder may not be written names the
+// folder: the file the user chose did not refuse them. Other refusals still name the file.
+TEST_F(FileSystem, AFolderThatMayNotBeWrittenIsNamed)
+{
+    const QString source = write("source.txt", "new");
+    const QString folder = path("shared");
+    const QString existing = write("shared/doc.txt", "old");
+    struct Row {
+        const char* why;
+        std::function<void()> call;
+        int openError;
+        QString text;
+    };
+    const QString folderText = QStringLiteral("フォルダに書き込みできません。 (%1)").arg(folder);
+    const Row rows[] = {
+        {"a save over a file", [&] { WriteFileAtomically(existing, "new"); }, EACCES, folderText},
+        {"a save as a new file", [&] { WriteFileAtomically(folder + "/new.txt", "new"); }, EACCES, folderText},
+        {"a folder on a read-only mount", [&] { WriteFileAtomically(existing, "new"); }, EROFS, folderText},
+        {"a copy", [&] { CopyFile(source, folder + "/"); }, EACCES, folderText},
+        {"a full disk names the file", [&] { WriteFileAtomically(existing, "new"); }, ENOSPC,
+         QStringLiteral("ディスクの空き容量が不足しています。 (%1)").arg(existing)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        SetAtomicOpenFault([&](const QString&) { return row.openError; });
+        EXPECT_EQ(testsupport::RaisedText(row.call), row.text);
+        EXPECT_RAISES(row.call(), HostErrorNumber(row.openError, Missing::Path));
+        SetAtomicOpenFault({});
+    }
+    EXPECT_EQ(listing("shared"), QStringList({"doc.txt"}));
+    EXPECT_EQ(read(existing), "old");
 }
 
 // A document reached through a symbolic link is saved where the link leads, and the link stays a

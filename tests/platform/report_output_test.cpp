@@ -287,7 +287,8 @@ TEST_F(ReportOutput, APdfThatCannotBeWrittenWholeRaisesAndLeavesTheNameAsItWas)
         platform::filesystem::SetAtomicWriteFault({});
 
         EXPECT_EQ(raised, row.raised) << text.toStdString();
-        EXPECT_TRUE(text.contains(target)) << text.toStdString();
+        // A folder that may not be written is named itself; every other failure names the file.
+        EXPECT_TRUE(text.contains(row.openError == EACCES ? folder + QLatin1Char(')') : target)) << text.toStdString();
         if (row.step == FirstPage) {
             EXPECT_EQ(pagesPainted, 0) << "the first page raises";
         }
@@ -301,7 +302,7 @@ TEST_F(ReportOutput, APdfThatCannotBeWrittenWholeRaisesAndLeavesTheNameAsItWas)
     // A refused write is named as the file layer names it.
     platform::filesystem::SetAtomicOpenFault([](const QString&) { return EACCES; });
     EXPECT_EQ(testsupport::RaisedText([&] { ExportPdf(book, path(QStringLiteral("refused.pdf"))); }),
-              QStringLiteral("書き込みできません。 (%1)").arg(path(QStringLiteral("refused.pdf"))));
+              QStringLiteral("フォルダに書き込みできません。 (%1)").arg(path()));
 }
 
 TEST_F(ReportOutput, PrintingToAFileGivesTheSamePagesAsThePdf)

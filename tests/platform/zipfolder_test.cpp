@@ -3,6 +3,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/filesystem/FileSystem.h"
 
+#include "support/FileReaders.h"
 #include "support/RaisedError.h"
 #include "support/TempFolder.h"
 #include "support/ZipBytes.h"
@@ -155,6 +156,52 @@ TEST_F(ZipFolder, FoldersAndArchivesCopyAcross)
     const QString second = emptyArchive("second.zip");
     CopyHere(first, second);
     EXPECT_EQ(MemberNames(second), MemberNames(first));
+}
+
+// An archive something is copied into is replaced as every file of the user's is: it keeps its
+// group and mode (or loses the group's bits where the group may not be given), a link to it stays
+// a link, and nothing is left beside it.
+TEST_F(ZipFolder, AnArchiveCopiedIntoKeepsItsGroupModeAndLinks)
+{
+    using testsupport::Readers;
+    const gid_t other = testsupport::OtherGroup(path());
+    const gid_t own = testsupport::NewFileGroup(path());
+    const QString item = write("items/doc.txt", "doc");
+    struct Row {
+        const char* why;
+        bool throughLink;
+        int groupRefusal;
+        Readers after;
+    };
+    const Row rows[] = {
+        {"a shared archive", false, 0, {other, 0640}},
+        {"reached through a link", true, 0, {other, 0640}},
+        {"a group the user may not give", false, EPERM, {own, 0600}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString archive = emptyArchive("shared/a.zip");
+        CopyItemHere(item, archive);
+        testsupport::SetReaders(archive, {other, 0640});
+        const QString named = row.throughLink ? path("a-link.zip") : archive;
+        if (row.throughLink) {
+            ASSERT_EQ(::symlink(QFile::encodeName(archive).constData(), QFile::encodeName(named).constData()), 0);
+        }
+        platform::filesystem::SetGroupChangeFault([&](const QString&) { return row.groupRefusal; });
+        CopyItemHere(path("items"), named);
+        platform::filesystem::SetGroupChangeFault({});
+        EXPECT_EQ(MemberNames(archive), QStringList({"doc.txt", "items/", "items/doc.txt"}));
+        EXPECT_EQ(testsupport::ReadersOf(archive), row.after);
+        EXPECT_EQ(QFileInfo(named).isSymLink(), row.throughLink);
+        EXPECT_EQ(tree("shared"), QStringList({"a.zip"}));
+        QFile::remove(archive);
+        QFile::remove(path("a-link.zip"));
+    }
+    // A file that is no archive is refused before anything replaces it.
+    const QString text = write("shared/notes.zip", "no archive");
+    EXPECT_RAISES(CopyItemHere(item, text), E::Application);
+    EXPECT_EQ(read(text), "no archive");
+    EXPECT_EQ(tree("shared"), QStringList({"notes.zip"}));
 }
 
 TEST_F(ZipFolder, OneMemberCanBeExtractedAlone)

@@ -6,6 +6,7 @@
 #include "platform/commondialog/CommonDialog.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/zipfolder/ZipFolder.h"
+#include "support/FileReaders.h"
 #include "support/RaisedError.h"
 #include "support/TempFolder.h"
 
@@ -278,6 +279,48 @@ TEST_F(Files, ASaveOverAFileTheUserMayNotWriteIsRefusedAndKeepsIt)
             EXPECT_EQ(QDir(path()).entryList(QStringList{QLatin1String(name) + QLatin1Char('*')}, QDir::Files | QDir::Hidden),
                       QStringList{QLatin1String(name)});
             ::chmod(QFile::encodeName(target).constData(), 0644);
+            QFile::remove(target);
+        }
+    }
+}
+
+// A save keeps who may read the document: a document of a group the user shares keeps that group
+// and its mode. Where the group cannot be given (the user is not a member; the seam says so
+// whoever runs the test) the group loses its bits rather than the user's own group gaining them,
+// and the save goes on without a word.
+TEST_F(Files, ASaveKeepsTheDocumentsGroupAndMode)
+{
+    using testsupport::Readers;
+    const gid_t other = testsupport::OtherGroup(path());
+    const gid_t own = testsupport::NewFileGroup(path());
+    struct Row {
+        const char* why;
+        Readers before;
+        int groupRefusal;
+        Readers after;
+    };
+    const Row rows[] = {
+        {"a group the user shares", {other, 0640}, 0, {other, 0640}},
+        {"a group that may also write", {other, 0664}, 0, {other, 0664}},
+        {"a group the user may not give", {other, 0640}, EPERM, {own, 0600}},
+        {"the same, others' bits stay", {other, 0664}, EPERM, {own, 0604}},
+    };
+    for (const Row& row : rows) {
+        for (const char* name : {"doc.txt", "doc.pad"}) {
+            SCOPED_TRACE(std::string(row.why) + " " + name);
+            const QString target = write(QLatin1String(name), "old contents");
+            testsupport::SetReaders(target, row.before);
+            platform::filesystem::SetGroupChangeFault([&](const QString& p) { return p == target ? row.groupRefusal : 0; });
+            ApplicationGlobals.DocumentName = target;
+            ApplicationGlobals.ModifyFlag = true;
+            B.clear();
+            PadFileSave();
+            platform::filesystem::SetGroupChangeFault({});
+            EXPECT_FALSE(ApplicationGlobals.ModifyFlag);
+            EXPECT_NE(read(target), QByteArray("old contents"));
+            EXPECT_EQ(testsupport::ReadersOf(target), row.after);
+            EXPECT_EQ(QDir(path()).entryList(QStringList{QLatin1String(name) + QLatin1Char('*')}, QDir::Files | QDir::Hidden),
+                      QStringList{QLatin1String(name)});
             QFile::remove(target);
         }
     }

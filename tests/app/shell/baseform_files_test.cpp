@@ -5,6 +5,7 @@
 #include "app/canvas/HistoryControl.h"
 #include "app/diagram/FileInterface.h"
 #include "app/core/AddOnHooks.h"
+#include "platform/filesystem/FileSystem.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -327,6 +328,41 @@ TEST_F(FileCommands, ErrorsOfFileCommandsFollowTheErrorRule)
     EXPECT_EQ(ApplicationGlobals.DocumentName, SamplePath(QStringLiteral("order-summary.txt")))
         << "a failed save-as keeps the document's name";
     EXPECT_TRUE(FormEnabled(&form()));
+}
+
+// A save refused because the document's folder may not be written says so, naming the folder
+// (the seam refuses files there whoever runs the test); the document stays unsaved under its name.
+TEST_F(FileCommands, ASaveIntoAFolderThatMayNotBeWrittenNamesTheFolder)
+{
+    const QString folder = files_.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString existing = folder + QStringLiteral("/doc.pad");
+    open(SamplePath(QStringLiteral("order-summary.txt")));
+    saveAs(existing);
+    ASSERT_EQ(ApplicationGlobals.DocumentName, existing);
+    platform::filesystem::SetAtomicOpenFault(
+        [&](const QString& target) { return target.startsWith(folder + QLatin1Char('/')) ? EACCES : 0; });
+    struct Row {
+        const char* why;
+        std::function<void()> save;
+    };
+    const Row rows[] = {
+        {"save over the document", [&] { form().Menu_FileSaveOverWrite_Click(); }},
+        {"save as a new .txt", [&] { saveAs(folder + QStringLiteral("/new.txt")); }},
+        {"save as a new .pad", [&] { saveAs(folder + QStringLiteral("/new.pad")); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        mb::ShownBoxes().clear();
+        SetModifyFlag(true);
+        row.save();
+        ASSERT_EQ(prompts().size(), 1u);
+        EXPECT_EQ(prompts().front(), QStringLiteral("フォルダに書き込みできません。 (%1)").arg(folder));
+        EXPECT_TRUE(GetModifyFlag()) << "not saved";
+        EXPECT_EQ(ApplicationGlobals.DocumentName, existing);
+    }
+    platform::filesystem::SetAtomicOpenFault({});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("doc.pad")});
 }
 
 TEST_F(FileCommands, AnAddOnDocumentOpensFromItsWorkFileAndAddsItsCanvases)
