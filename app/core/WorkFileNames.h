@@ -22,9 +22,10 @@ inline constexpr QLatin1String PadWorkArchiveEnd(".zip");
 inline constexpr QLatin1String PadWorkFolderEnd(".dir");
 // The document member of a ".pad" archive; it is packed under its name in the work folder.
 inline constexpr QLatin1String PadMemberName("Vellumora.txt");
-// The zip library writes the archive anew beside it, under the archive's name followed by a dot
-// and six letters and digits, and renames it onto the archive once whole: a copy killed meanwhile
-// leaves it there.
+// The zip library, left to write an archive anew itself, does so beside it under the archive's
+// name followed by a dot and six letters and digits, renamed onto the archive once whole: a copy of
+// an earlier version killed meanwhile left it there. Archives are now written whole through the
+// program's own atomic writer, but such leftovers still belong to a run folder.
 inline constexpr QLatin1String ZipWriteNameEnd("\\.[A-Za-z0-9]{6}");
 // A job to a printer is spooled in a work folder of these two parts, where the printing library
 // names its spool file with the process id in hexadecimal, five digits or more, followed by eight
