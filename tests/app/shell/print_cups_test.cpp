@@ -14,6 +14,7 @@
 #include "support/PdfTools.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -125,6 +126,28 @@ TEST_F(CupsPrintTest, AJobIsSpooledInTheRunFolder)
     ASSERT_FALSE(NextPrinted(printedBefore).isEmpty()) << cups_->Log().toStdString();
     EXPECT_EQ(listed(entries(temporary)), listed(temporaryBefore));
     EXPECT_EQ(listed(entries(runFolder)), listed(runFolderBefore));
+}
+
+// The program started to print a document, as a script starts it: the print reaches the queue
+// and the program ends by itself with status 0, having said nothing.
+TEST_F(CupsPrintTest, ThePrintOfTheCommandLineEndsWithSuccess)
+{
+    const QStringList before = cups_->OutputFiles();
+    QProcess program;
+    program.start(QStringLiteral(VELLUMORA_PROGRAM),
+                  {QStringLiteral("/P"), QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad")});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const bool ended = program.waitForFinished(60000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    ASSERT_TRUE(ended) << said.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Vellumora:"))) << said.toStdString();
+    EXPECT_FALSE(NextPrinted(before).isEmpty()) << cups_->Log().toStdString();
 }
 
 } // namespace
