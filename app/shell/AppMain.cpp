@@ -209,14 +209,13 @@ void LogArguments()
         DebugLogWrite(QStringLiteral("引数") + QString::number(n), arguments.at(n), 0, 2);
 }
 
-} // namespace
-
-namespace {
-
-// The box a command-line print did not show, kept where the other errors of the run are kept.
+// The box a command-line print did not show is kept in the debug log whichever classes are on:
+// nobody switches them on for a run nobody watches. Before start-up has named the log there is
+// none to write.
 void LogUnattendedBox(const platform::msgbox::Shown& box)
 {
-    DebugLogWrite(box.title, box.prompt, 0, ErrorDebugClass);
+    if (!DebugLog.DebugFileName.isEmpty())
+        DebugLogWrite(box.title, box.prompt, 0, -1);
 }
 
 } // namespace

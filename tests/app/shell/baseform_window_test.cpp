@@ -1327,7 +1327,6 @@ TEST_F(MainWindowTest, ACommandLinePrintThatCannotBeMadeEndsTheProgramSayingWhy)
         const bool print = !row.arguments.contains(QStringLiteral("/V"));
         platform::report::SetDefaultPrinterLookup(row.noPrinter ? std::function<QString()>([] { return QString(); })
                                                                 : std::function<QString()>());
-        ApplicationGlobals.DebugClass[ErrorDebugClass] = true;
         QFile::remove(DebugLog.DebugFileName);
         mb::ShownBoxes().clear();
         std::vector<bool> unattended;

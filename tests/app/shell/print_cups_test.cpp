@@ -12,9 +12,9 @@
 #include "platform/filesystem/FileSystem.h"
 #include "support/CupsPdfQueue.h"
 #include "support/PdfTools.h"
+#include "support/ProgramToEnd.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -133,20 +133,13 @@ TEST_F(CupsPrintTest, AJobIsSpooledInTheRunFolder)
 TEST_F(CupsPrintTest, ThePrintOfTheCommandLineEndsWithSuccess)
 {
     const QStringList before = cups_->OutputFiles();
-    QProcess program;
-    program.start(QStringLiteral(VELLUMORA_PROGRAM),
-                  {QStringLiteral("/P"), QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad")});
-    ASSERT_TRUE(program.waitForStarted(30000));
-    const bool ended = program.waitForFinished(60000);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished(5000);
-    }
-    const QString said = QString::fromUtf8(program.readAllStandardError());
-    ASSERT_TRUE(ended) << said.toStdString();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("Vellumora:"))) << said.toStdString();
+    const testsupport::ProgramEnd end = testsupport::RunToEnd(
+        QStringLiteral(VELLUMORA_PROGRAM),
+        {QStringLiteral("/P"), QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad")});
+    ASSERT_TRUE(end.ended) << end.said.toStdString();
+    EXPECT_EQ(end.status, QProcess::NormalExit);
+    EXPECT_EQ(end.code, 0) << end.said.toStdString();
+    EXPECT_FALSE(end.said.contains(QStringLiteral("Vellumora:"))) << end.said.toStdString();
     EXPECT_FALSE(NextPrinted(before).isEmpty()) << cups_->Log().toStdString();
 }
 

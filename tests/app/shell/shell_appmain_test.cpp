@@ -5,12 +5,12 @@
 #include "app/core/Utilities.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/vbrt/Error.h"
+#include "support/ProgramToEnd.h"
 #include "support/ShellFakeServices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -309,8 +309,9 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
     const QDir built = QFileInfo(QStringLiteral(VELLUMORA_PROGRAM)).dir();
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELLUMORA_PROGRAM), alone + QStringLiteral("/vellumora")));
     for (const QString& name : built.entryList({QStringLiteral("*.so"), QStringLiteral("*.ini")}, QDir::Files))
-        if (name != QLatin1String("libTavelinCom10.so"))
+        if (name != QLatin1String("libTavelinCom10.so")) {
             ASSERT_TRUE(QFile::link(built.filePath(name), alone + QLatin1Char('/') + name));
+        }
     struct Row {
         const char* why;
         QString program;
@@ -329,24 +330,15 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
-        QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CUPS_SERVER"), files.filePath(QStringLiteral("nobody-listens.sock")));
         env.remove(QStringLiteral("LPDEST"));
         env.remove(QStringLiteral("PRINTER"));
-        program.setProcessEnvironment(env);
-        program.start(row.program, row.arguments);
-        ASSERT_TRUE(program.waitForStarted(30000));
-        const bool ended = program.waitForFinished(60000);
-        if (!ended) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-        const QString said = QString::fromUtf8(program.readAllStandardError());
-        ASSERT_TRUE(ended) << "the program waited for someone; it said: " << said.toStdString();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 1);
-        EXPECT_TRUE(said.contains(row.said)) << said.toStdString();
+        const testsupport::ProgramEnd end = testsupport::RunToEnd(row.program, row.arguments, env);
+        ASSERT_TRUE(end.ended) << "the program waited for someone; it said: " << end.said.toStdString();
+        EXPECT_EQ(end.status, QProcess::NormalExit);
+        EXPECT_EQ(end.code, 1);
+        EXPECT_TRUE(end.said.contains(row.said)) << end.said.toStdString();
     }
 }
 
