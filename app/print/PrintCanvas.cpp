@@ -212,6 +212,8 @@ void PrintCanvas::Form_Activate()
             cmdPrint_Click();
         else if (TrayCommandOperation == QLatin1String("/V"))
             cmdPreview_Click();
+        if (TrayCommandCloses && !closed_)
+            reject();
     }
     TrayCommandOperation.clear();
 }

@@ -29,6 +29,9 @@ public:
     QString TrayCaption;
     // "/P" prints and "/V" previews at the first activation; anything else runs nothing.
     QString TrayCommandOperation;
+    // The dialog closes after that command also when it failed (the result is then Rejected):
+    // the command line's print and preview have nobody to choose again.
+    bool TrayCommandCloses = false;
 
     QLabel* lblPrintRange = nullptr;
     QGroupBox* frmPrintRange = nullptr;

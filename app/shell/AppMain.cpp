@@ -21,6 +21,7 @@
 #include "app/core/PrintRecords.h"
 #include "app/core/Processing.h"
 #include "app/core/Utilities.h"
+#include "platform/msgbox/MsgBox.h"
 #include "platform/system/EndedCopies.h"
 #include "platform/system/System.h"
 #include "platform/vbrt/Error.h"
@@ -30,6 +31,7 @@
 #include <QSet>
 
 #include <exception>
+#include <optional>
 
 namespace vellumora {
 
@@ -107,6 +109,11 @@ void AppTerminate()
 int Main()
 {
     SetProgramLink(&ShellProgramLink());
+    // A print from the command line waits for nobody from the very start: a start-up that fails
+    // says why on standard error too.
+    std::optional<CommandLinePrintScope> unattended;
+    if (CommandLineRead(QCoreApplication::arguments()).option == QLatin1String("/P"))
+        unattended.emplace();
     QSet<QString> started;
     const bool startedUp = Guarded([&] {
         for (const LifecycleStep& step : StartupSequence()) {
@@ -202,7 +209,45 @@ void LogArguments()
         DebugLogWrite(QStringLiteral("引数") + QString::number(n), arguments.at(n), 0, 2);
 }
 
+// The box a command-line print did not show is kept in the debug log whichever classes are on:
+// nobody switches them on for a run nobody watches. Before start-up has named the log there is
+// none to write.
+void LogUnattendedBox(const platform::msgbox::Shown& box)
+{
+    if (!DebugLog.DebugFileName.isEmpty())
+        DebugLogWrite(box.title, box.prompt, 0, -1);
+}
+
 } // namespace
+
+CommandLineChoice CommandLineRead(const QStringList& arguments)
+{
+    CommandLineChoice choice;
+    for (qsizetype n = 1; n < arguments.size(); ++n) {
+        const QString& argument = arguments.at(n);
+        if (argument.size() == 2 && argument.startsWith(QLatin1Char('/')))
+            choice.option = argument.toUpper();
+        else
+            choice.file = argument;
+    }
+    if (choice.option != QLatin1String("/O") && choice.option != QLatin1String("/P") &&
+        choice.option != QLatin1String("/V"))
+        choice.file.clear();
+    return choice;
+}
+
+CommandLinePrintScope::CommandLinePrintScope()
+    : unattended_(platform::msgbox::Unattended()), commandLinePrint_(ApplicationGlobals.CommandLinePrint)
+{
+    platform::msgbox::SetUnattended(true, LogUnattendedBox);
+    ApplicationGlobals.CommandLinePrint = true;
+}
+
+CommandLinePrintScope::~CommandLinePrintScope()
+{
+    platform::msgbox::SetUnattended(unattended_, LogUnattendedBox);
+    ApplicationGlobals.CommandLinePrint = commandLinePrint_;
+}
 
 void CommandLineSplit(const QString& commandLine)
 {

@@ -39,6 +39,31 @@ void SetMainWindowRunner(MainWindowRunner runner);
 void EndOnTerminationRequest();
 
 void RegistryRenewal();
+
+// What the command line asks for. An argument is an option when it is "/" and one character (in
+// either case); anything else, an absolute path too, is a file. The last option and the last file
+// count; an option other than "/O", "/P" and "/V" opens nothing.
+struct CommandLineChoice {
+    QString option = QStringLiteral("/O");
+    QString file;
+};
+// arguments: element 0 is the program, the arguments follow (as CommandArguments holds them).
+CommandLineChoice CommandLineRead(const QStringList& arguments);
+
+// A print from the command line ("/P") has nobody to answer a message box. While a scope lives,
+// every box is written to standard error and to the debug log instead and takes its default
+// answer, and CommandLinePrint is set; what was set before comes back when it ends.
+class CommandLinePrintScope {
+public:
+    CommandLinePrintScope();
+    ~CommandLinePrintScope();
+    CommandLinePrintScope(const CommandLinePrintScope&) = delete;
+    CommandLinePrintScope& operator=(const CommandLinePrintScope&) = delete;
+
+private:
+    bool unattended_;
+    bool commandLinePrint_;
+};
 // Splits a command-line text: blanks and TABs separate, double quotes group.
 void CommandLineSplit(const QString& commandLine);
 // The arguments as the system already split them (without the program's own path).

@@ -8,6 +8,8 @@
 #include "app/core/MainMenuLink.h"
 #include "app/core/MainWindowLink.h"
 #include "app/core/Processing.h"
+#include "app/core/Utilities.h"
+#include "app/shell/AppMain.h"
 #include "app/shell/WorkspaceScroll.h"
 #include "platform/statusbar/StatusPanels.h"
 #include "platform/vbrt/Error.h"
@@ -21,11 +23,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
+
+#include <optional>
 
 namespace vellumora {
 
@@ -188,7 +191,8 @@ int BaseFormRun()
     QObject::connect(&form, &BaseForm::Unloaded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
     form.activateWindow();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    return code != 0 ? code : form.ExitStatus();
 }
 
 int BaseForm::Pixels(int twips)
@@ -309,25 +313,28 @@ void BaseForm::MDIForm_Activate()
 
 void BaseForm::CommandLineOpen()
 {
-    QString option = QStringLiteral("/O");
-    QString file;
-    const QStringList& arguments = ApplicationGlobals.CommandArguments;
-    for (qsizetype n = 1; n < arguments.size(); ++n) {
-        const QString& argument = arguments.at(n);
-        // An option is "/" and one letter; anything else, an absolute path included, is a file.
-        if (argument.size() == 2 && argument.startsWith(QLatin1Char('/')))
-            option = argument.toUpper();
-        else
-            file = argument;
-    }
-    if (option != QLatin1String("/O") && option != QLatin1String("/P") && option != QLatin1String("/V"))
-        file.clear();
-    if (file.isEmpty())
+    const CommandLineChoice choice = CommandLineRead(ApplicationGlobals.CommandArguments);
+    const QString& option = choice.option;
+    const QString& file = choice.file;
+    const bool print = option == QLatin1String("/P");
+    const bool preview = option == QLatin1String("/V");
+    // A print or preview ends the program whatever became of it: nobody started the program to
+    // edit, and a script that prints waits for its end. What went wrong shows in the exit status.
+    const auto failed = [&] {
+        exitStatus_ = 1;
+        close();
+    };
+    std::optional<CommandLinePrintScope> unattended;
+    if (print)
+        unattended.emplace();
+    if (file.isEmpty()) {
+        if (print || preview) {
+            ErrorMessageBox(QStringLiteral("印刷するファイルが指定されていません。"));
+            failed();
+        }
         return;
+    }
 
-    // While the document opens and the print dialog prints it, nobody is there to answer a box.
-    ApplicationGlobals.CommandLinePrint = option == QLatin1String("/P");
-    const auto attended = qScopeGuard([] { ApplicationGlobals.CommandLinePrint = false; });
     bool opened = false;
     Command(false, false, [&] {
         // A file named on the command line that is not there is said so; a folder is refused by
@@ -337,13 +344,22 @@ void BaseForm::CommandLineOpen()
         DocumentOpen(file);
         opened = true;
     });
-    if (opened && (option == QLatin1String("/P") || option == QLatin1String("/V"))) {
-        PrintCanvas dialog(this);
-        dialog.TrayCaption = MenuCaption(Menu_FilePrint);
-        dialog.TrayCommandOperation = option;
-        dialog.ShowModal();
-        close();
+    if (!print && !preview)
+        return;
+    if (!opened) {
+        failed();
+        return;
     }
+    PrintCanvas dialog(this);
+    dialog.TrayCaption = MenuCaption(Menu_FilePrint);
+    dialog.TrayCommandOperation = option;
+    dialog.TrayCommandCloses = true;
+    dialog.ShowModal();
+    if (dialog.result() != QDialog::Accepted) {
+        failed();
+        return;
+    }
+    close();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -104,6 +104,9 @@ public:
     QAction* ToolButton(const QString& key) const;
     // A menu entry's caption, without the shortcut shown beside it.
     static QString MenuCaption(const QAction* entry);
+    // The program's exit status once the window has closed: 1 when the print or preview the
+    // command line asked for could not be made, else 0.
+    int ExitStatus() const { return exitStatus_; }
 
     // The window's parts.
     QMdiArea* workspace;
@@ -250,6 +253,7 @@ private:
     std::map<QString, QString> panelsPending_;
     int panelsHeld_ = 0;
     bool FirstActivation = true;
+    int exitStatus_ = 0;
     bool ComboEventSkip = false;
     bool activating_ = false;
 };

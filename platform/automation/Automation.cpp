@@ -1,6 +1,7 @@
 #include "platform/automation/Automation.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibrary>
 
 #include <array>
@@ -27,6 +28,12 @@ constexpr std::array<ProgIdRow, 1> kProgIds{{
                       QStringLiteral("%1: %2").arg(progId, why));
 }
 
+QString& LibraryFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 // The libraries loaded (one per identifier at most), held until the process ends. A plain array
 // of pointers has nothing to destroy, so they stay reachable to the very end, where the leak
 // checker looks.
@@ -41,6 +48,12 @@ FactoryFunction LoadFactory(const QString& progId, const QString& libraryPath)
     std::lock_guard lock(mutex);
     if (auto it = loaded.find(libraryPath); it != loaded.end())
         return it->second;
+    // Qt looks for a library under other names too (a "haswell" subfolder, a "lib" prefix) and,
+    // when none loads, names the last of them: a library that is not there is named here, as it
+    // was looked for. At a name that is there Qt stops, so a library that does not load is named
+    // by its own failure.
+    if (!QFileInfo(libraryPath).isFile())
+        RaiseCannotCreate(progId, QStringLiteral("%1 が見つかりません。").arg(libraryPath));
     auto* library = new QLibrary(libraryPath); // deliberately kept for the life of the process
     if (!library->load()) {
         const QString why = library->errorString();
@@ -68,7 +81,8 @@ std::shared_ptr<Dispatch> CreateObject(const QString& progId)
         const QString known = QLatin1String(row.progId);
         if (known.compare(progId, Qt::CaseInsensitive) != 0)
             continue;
-        const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(row.libraryName);
+        const QString folder = LibraryFolder().isEmpty() ? QCoreApplication::applicationDirPath() : LibraryFolder();
+        const QString path = folder + QLatin1Char('/') + QLatin1String(row.libraryName);
         FactoryFunction factory = LoadFactory(progId, path);
         const QByteArray className = known.section(QLatin1Char('.'), 1).toUtf8();
         Dispatch* object = factory(className.constData());
@@ -79,6 +93,8 @@ std::shared_ptr<Dispatch> CreateObject(const QString& progId)
     }
     RaiseCannotCreate(progId, QStringLiteral("unknown identifier"));
 }
+
+void SetLibraryFolder(const QString& folder) { LibraryFolder() = folder; }
 
 QVariant CallByName(Dispatch& object, const QString& name, QVariantList& args)
 {

@@ -38,6 +38,9 @@ std::shared_ptr<I> CreateObjectAs(const QString& progId)
     return typed;
 }
 
+// Test seam: the folder the libraries are looked for in (empty: the program's folder again).
+void SetLibraryFolder(const QString& folder);
+
 // Calls the method of that name, letter case ignored. The arguments pass by reference: after a
 // successful call each holds what the method left in its parameter. Omitted trailing optional
 // arguments take their defaults. Raises 438 for an unknown name and 450 for a wrong number of

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
 #include <deque>
 #include <utility>
 
@@ -22,6 +23,27 @@ std::function<void(const Shown&)>& ShownHandler()
 {
     static std::function<void(const Shown&)> handler;
     return handler;
+}
+
+struct UnattendedState {
+    bool on = false;
+    std::function<void(const Shown&)> report;
+};
+
+UnattendedState& UnattendedRun()
+{
+    static UnattendedState state;
+    return state;
+}
+
+// Lines end as the terminal ends them, whatever the box's text carries.
+void WriteToStandardError(const Shown& box)
+{
+    QString text = box.title + QStringLiteral(": ") + box.prompt;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QByteArray bytes = (text + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 std::vector<std::int16_t> ButtonsOf(std::int32_t buttons)
@@ -97,6 +119,14 @@ std::int16_t MsgBox(const QString& prompt, std::int32_t buttons, const QString& 
     ShownBoxes().push_back({prompt, buttons, title, owner});
     if (ShownHandler())
         ShownHandler()(ShownBoxes().back());
+    if (UnattendedRun().on) {
+        // A copy: the report may show boxes of its own.
+        const Shown box = ShownBoxes().back();
+        WriteToStandardError(box);
+        if (UnattendedRun().report)
+            UnattendedRun().report(box);
+        return DefaultAnswer(buttons);
+    }
     if (!Queue().empty()) {
         const std::int16_t answer = Queue().front();
         Queue().pop_front();
@@ -124,6 +154,13 @@ std::int16_t MsgBox(const QString& prompt, std::int32_t buttons, const QString& 
             return answer;
     return escape ? escape : answers.back();
 }
+
+void SetUnattended(bool unattended, std::function<void(const Shown&)> report)
+{
+    UnattendedRun() = {unattended, unattended ? std::move(report) : nullptr};
+}
+
+bool Unattended() { return UnattendedRun().on; }
 
 void QueueAnswer(std::int16_t answer) { Queue().push_back(answer); }
 

@@ -64,4 +64,11 @@ std::vector<Shown>& ShownBoxes();
 // The prompts of the boxes shown so far, in their order.
 QStringList ShownPrompts();
 
+// Nobody is there to answer (a print started from the command line): while set, no box is shown.
+// Each is written to standard error instead, its title and its text, handed to report (which
+// may keep it elsewhere too), and takes its default answer. Every box of the process is one of
+// these, whichever layer raised it.
+void SetUnattended(bool unattended, std::function<void(const Shown&)> report = {});
+bool Unattended();
+
 } // namespace platform::msgbox

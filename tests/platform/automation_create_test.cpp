@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <memory>
 
@@ -84,4 +85,34 @@ TEST_F(AutomationCreate, Failures)
     EXPECT_RAISES(CreateObject(QStringLiteral("Scripting.FileSystemObject")), ErrorNumber::CannotCreateObject);
     EXPECT_RAISES(CreateObject(QStringLiteral("TavelinCom10")), ErrorNumber::CannotCreateObject);
     EXPECT_RAISES(CreateObjectAs<Unrelated>(kServices), ErrorNumber::TypeMismatch);
+}
+
+// A library that is missing or does not load is named by the path it was looked for at, never by
+// one of the other names the loader tries on its own.
+TEST_F(AutomationCreate, ALibraryThatDoesNotLoadIsNamedWhereItWasLookedFor)
+{
+    struct Row {
+        const char* why;
+        QByteArray library; // the bytes of the file at the library's name; none when empty
+        QString expected;   // what the message says
+    };
+    const QString library = path(QStringLiteral("libTavelinCom10.so"));
+    const Row rows[] = {
+        {"missing", {}, QStringLiteral("%1 が見つかりません。").arg(library)},
+        {"no library", "not a shared object", library},
+    };
+    SetLibraryFolder(path());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QFile::remove(library);
+        if (!row.library.isEmpty())
+            write(QStringLiteral("libTavelinCom10.so"), row.library);
+        const QString text = testsupport::RaisedText([] { CreateObject(kServices); });
+        EXPECT_TRUE(text.contains(row.expected)) << text.toStdString();
+        for (const char* other : {"haswell", "liblib"})
+            EXPECT_FALSE(text.contains(QLatin1String(other))) << text.toStdString();
+        EXPECT_RAISES(CreateObject(kServices), ErrorNumber::CannotCreateObject);
+    }
+    SetLibraryFolder({});
+    EXPECT_TRUE(CreateObject(kServices)) << "the program's folder again";
 }

@@ -1221,6 +1221,7 @@ TEST_F(MainWindowTest, TheCommandLineIsActedOnAtTheFirstActivation)
         EXPECT_EQ(ApplicationGlobals.DocumentName, row.opened);
         EXPECT_EQ(B.size() > 1, !row.opened.isEmpty());
         EXPECT_EQ(unloaded.count(), row.ends ? 1 : 0);
+        EXPECT_EQ(window->ExitStatus(), 0);
         EXPECT_EQ(delivered.size(), row.ends ? 1u : 0u);
         if (row.ends && !delivered.empty()) {
             EXPECT_EQ(delivered.front(), row.arguments.contains(QStringLiteral("/V")) ? platform::report::Delivery::Preview
@@ -1295,39 +1296,63 @@ TEST_F(MainWindowTest, ARefusedOpenSaysWhatStoodInTheWay)
     }
 }
 
-TEST_F(MainWindowTest, AFailedCommandLinePrintLeavesTheDialogOpenWithItsError)
+// A print from the command line waits for nobody: whatever stops it is said, where the debug log
+// and standard error keep it, never in a box, and the program ends with a failure status. A
+// preview from the command line says it in a box, the user being there, and ends too.
+TEST_F(MainWindowTest, ACommandLinePrintThatCannotBeMadeEndsTheProgramSayingWhy)
 {
-    // No printer is installed: the print fails.
-    platform::report::SetDefaultPrinterLookup([] { return QString(); });
-    ApplicationGlobals.CommandArguments = {QString(), SamplePath(QStringLiteral("order-summary.pad")), QStringLiteral("/P")};
-    QSignalSpy unloaded(&form(), &BaseForm::Unloaded);
-    struct Seen {
-        bool dialogOpen = false;
-        bool programRunning = false;
-        std::vector<QString> prompts;
-    } seen;
-    // Once the error is shown, look at the program and then leave the print dialog.
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<PrintCanvas*>(QApplication::activeModalWidget());
-        if (!dialog || mb::ShownBoxes().empty())
-            return;
-        poll.stop();
-        seen = {dialog->isVisible(), form().isVisible() && unloaded.count() == 0, prompts()};
-        dialog->cmdCancel->click();
-    });
-    poll.start();
-    form().show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.prompts.empty(); }, 30000));
-    platform::report::SetDefaultPrinterLookup(nullptr);
+    const QString gone = files_.filePath(QStringLiteral("gone.pad"));
+    const QString noDocument = files_.filePath(QStringLiteral("notes.pad"));
+    {
+        QFile notes(noDocument);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("shopping list\n");
+    }
+    const QString sample = SamplePath(QStringLiteral("order-summary.pad"));
+    struct Row {
+        const char* why;
+        QStringList arguments;
+        QString said;  // in the one message
+        bool noPrinter = false;
+    };
+    const Row rows[] = {
+        {"a missing file", {QStringLiteral("/P"), gone}, QStringLiteral("ファイルが見つかりません。 (%1)").arg(gone)},
+        {"a file that is no document", {noDocument, QStringLiteral("/p")}, noDocument},
+        {"no printer to print on", {QStringLiteral("/P"), sample}, QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。"), true},
+        {"no file named", {QStringLiteral("/P")}, QStringLiteral("印刷するファイルが指定されていません。")},
+        {"a preview of a missing file", {QStringLiteral("/V"), gone}, QStringLiteral("ファイルが見つかりません。 (%1)").arg(gone)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const bool print = !row.arguments.contains(QStringLiteral("/V"));
+        platform::report::SetDefaultPrinterLookup(row.noPrinter ? std::function<QString()>([] { return QString(); })
+                                                                : std::function<QString()>());
+        QFile::remove(DebugLog.DebugFileName);
+        mb::ShownBoxes().clear();
+        std::vector<bool> unattended;
+        mb::SetShownHandler([&](const mb::Shown&) { unattended.push_back(mb::Unattended()); });
+        form_.reset();
+        ApplicationGlobals.CommandArguments = QStringList{QString()} + row.arguments;
+        QSignalSpy unloaded(&form(), &BaseForm::Unloaded);
+        form().show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return unloaded.count() > 0; }, 30000)) << "the program ends by itself";
+        platform::report::SetDefaultPrinterLookup(nullptr);
 
-    EXPECT_TRUE(seen.dialogOpen);
-    EXPECT_TRUE(seen.programRunning);
-    ASSERT_EQ(seen.prompts.size(), 1u);
-    EXPECT_TRUE(seen.prompts.front().contains(QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。")))
-        << seen.prompts.front().toStdString();
-    EXPECT_EQ(unloaded.count(), 1) << "the program ends when the user closes the print dialog";
+        EXPECT_EQ(form().ExitStatus(), 1);
+        ASSERT_EQ(prompts().size(), 1u);
+        EXPECT_TRUE(prompts().front().contains(row.said)) << prompts().front().toStdString();
+        EXPECT_EQ(unattended, std::vector<bool>{print}) << "a print shows no box, a preview does";
+        EXPECT_FALSE(mb::Unattended()) << "boxes are shown again after the print";
+        DebugLogClose();
+        const QString log = platform::codepage::FromShiftJis(ReadAll(DebugLog.DebugFileName), QStringLiteral("log"));
+        EXPECT_EQ(log.contains(prompts().front()), print) << log.toStdString();
+        EXPECT_FALSE(QApplication::activeModalWidget()) << "no dialog is left open";
+        form_.reset();
+        for (std::size_t c = B.size(); c-- > 1;)
+            CanvasRelease(static_cast<std::int16_t>(c));
+        B.resize(1);
+        ApplicationGlobals.DocumentName.clear();
+    }
 }
 
 } // namespace

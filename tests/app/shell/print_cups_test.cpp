@@ -12,6 +12,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "support/CupsPdfQueue.h"
 #include "support/PdfTools.h"
+#include "support/ProgramToEnd.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -125,6 +126,21 @@ TEST_F(CupsPrintTest, AJobIsSpooledInTheRunFolder)
     ASSERT_FALSE(NextPrinted(printedBefore).isEmpty()) << cups_->Log().toStdString();
     EXPECT_EQ(listed(entries(temporary)), listed(temporaryBefore));
     EXPECT_EQ(listed(entries(runFolder)), listed(runFolderBefore));
+}
+
+// The program started to print a document, as a script starts it: the print reaches the queue
+// and the program ends by itself with status 0, having said nothing.
+TEST_F(CupsPrintTest, ThePrintOfTheCommandLineEndsWithSuccess)
+{
+    const QStringList before = cups_->OutputFiles();
+    const testsupport::ProgramEnd end = testsupport::RunToEnd(
+        QStringLiteral(VELLUMORA_PROGRAM),
+        {QStringLiteral("/P"), QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad")});
+    ASSERT_TRUE(end.ended) << end.said.toStdString();
+    EXPECT_EQ(end.status, QProcess::NormalExit);
+    EXPECT_EQ(end.code, 0) << end.said.toStdString();
+    EXPECT_FALSE(end.said.contains(QStringLiteral("Vellumora:"))) << end.said.toStdString();
+    EXPECT_FALSE(NextPrinted(before).isEmpty()) << cups_->Log().toStdString();
 }
 
 } // namespace

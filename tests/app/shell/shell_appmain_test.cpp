@@ -5,6 +5,7 @@
 #include "app/core/Utilities.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/vbrt/Error.h"
+#include "support/ProgramToEnd.h"
 #include "support/ShellFakeServices.h"
 
 #include <QDir>
@@ -291,6 +292,57 @@ TEST_F(ProgramRun, AMissingServicesLibraryEndsTheProgram)
     EXPECT_EQ(Main(), 1);
     ASSERT_EQ(mb::ShownBoxes().size(), 1u);
     EXPECT_EQ(mb::ShownBoxes().at(0).prompt, QStringLiteral("共通サービスを作成できません。"));
+}
+
+// The program itself, started as a script starts it to print: whatever stops the print, it ends
+// by itself, says why on standard error and ends with a failure status.
+TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
+{
+    QTemporaryDir files;
+    const QString gone = files.filePath(QStringLiteral("gone.pad"));
+    const QString notes = files.filePath(QStringLiteral("notes.pad"));
+    QFile notesFile(notes);
+    ASSERT_TRUE(notesFile.open(QIODevice::WriteOnly));
+    notesFile.write("shopping list\n");
+    notesFile.close();
+    const QString chart = QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad");
+    // The program without its services library beside it.
+    const QString alone = files.filePath(QStringLiteral("alone"));
+    ASSERT_TRUE(QDir().mkpath(alone));
+    const QDir built = QFileInfo(QStringLiteral(VELLUMORA_PROGRAM)).dir();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELLUMORA_PROGRAM), alone + QStringLiteral("/vellumora")));
+    for (const QString& name : built.entryList({QStringLiteral("*.so"), QStringLiteral("*.ini")}, QDir::Files))
+        if (name != QLatin1String("libTavelinCom10.so")) {
+            ASSERT_TRUE(QFile::link(built.filePath(name), alone + QLatin1Char('/') + name));
+        }
+    struct Row {
+        const char* why;
+        QString program;
+        QStringList arguments;
+        QString said;  // on standard error
+    };
+    const Row rows[] = {
+        {"a missing file", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), gone},
+         QStringLiteral("ファイルが見つかりません。 (%1)").arg(gone)},
+        {"a file that is no document", QStringLiteral(VELLUMORA_PROGRAM), {notes, QStringLiteral("/P")}, notes},
+        // The print system is asked where nothing listens.
+        {"no print system to reach", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), chart},
+         QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。")},
+        {"no services library", alone + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
+         QStringLiteral("%1/libTavelinCom10.so が見つかりません。").arg(alone)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), files.filePath(QStringLiteral("nobody-listens.sock")));
+        env.remove(QStringLiteral("LPDEST"));
+        env.remove(QStringLiteral("PRINTER"));
+        const testsupport::ProgramEnd end = testsupport::RunToEnd(row.program, row.arguments, env);
+        ASSERT_TRUE(end.ended) << "the program waited for someone; it said: " << end.said.toStdString();
+        EXPECT_EQ(end.status, QProcess::NormalExit);
+        EXPECT_EQ(end.code, 1);
+        EXPECT_TRUE(end.said.contains(row.said)) << end.said.toStdString();
+    }
 }
 
 } // namespace
