@@ -338,12 +338,48 @@ void DeferredErrorAdd(const QString& text)
 
 } // namespace
 
-bool FieldEntered(const QEvent* event)
+namespace {
+
+// What the focus coming into a field for a reason means: the user entering it, or the focus
+// coming back to where it was.
+enum class FocusArrival { Entry, Return, WithTheWindow };
+
+// Every focus reason and what it means for a field. The focus that comes with a window
+// (ActiveWindowFocusReason) is both the first focus a dialog gives as it opens, and the focus
+// coming back as the window does after a message box or another window: a field that has not
+// had the focus yet is being entered, one that has had it gets it back.
+constexpr struct {
+    Qt::FocusReason reason;
+    FocusArrival arrival;
+} FocusReasonTable[] = {
+    {Qt::TabFocusReason, FocusArrival::Entry},
+    {Qt::BacktabFocusReason, FocusArrival::Entry},
+    {Qt::ShortcutFocusReason, FocusArrival::Entry},    // its access key
+    {Qt::MouseFocusReason, FocusArrival::Entry},       // a click; where the text cursor goes is the field's
+    {Qt::OtherFocusReason, FocusArrival::Entry},       // the program puts the user there (a refused value)
+    {Qt::ActiveWindowFocusReason, FocusArrival::WithTheWindow},
+    {Qt::PopupFocusReason, FocusArrival::Return},      // a context menu or a drop-down list closed
+    {Qt::MenuBarFocusReason, FocusArrival::Return},    // the menu bar left with Esc or by its command
+    {Qt::NoFocusReason, FocusArrival::Return},         // no move of the user's
+};
+
+// Set on a field at its first focus-in: the window's focus coming to it again is a return.
+const char* const FieldFocusHadProperty = "FieldFocusHad";
+
+} // namespace
+
+bool FieldEntered(QWidget* field, const QEvent* event)
 {
     if (event->type() != QEvent::FocusIn)
         return false;
+    const bool hadFocus = field->property(FieldFocusHadProperty).toBool();
+    field->setProperty(FieldFocusHadProperty, true);
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    for (const auto& row : FocusReasonTable) {
+        if (row.reason == reason)
+            return row.arrival == FocusArrival::Entry || (row.arrival == FocusArrival::WithTheWindow && !hadFocus);
+    }
+    return false;
 }
 
 void EventBoundary(const std::function<void()>& handler)
