@@ -340,30 +340,33 @@ void DeferredErrorAdd(const QString& text)
 
 namespace {
 
-// What the focus coming into a field for a reason means: the user entering it, or the focus
-// coming back to where it was.
-enum class FocusArrival { Entry, Return, WithTheWindow };
+// What the focus coming into a field for a reason means: the user entering it, the focus coming
+// back to where it was, or the focus given by a window or the program, which enters a field only
+// the first time (a dialog opening on it) and comes back to it after that.
+enum class FocusArrival { Entry, Return, EntryTheFirstTime };
 
-// Every focus reason and what it means for a field. The focus that comes with a window
-// (ActiveWindowFocusReason) is both the first focus a dialog gives as it opens, and the focus
-// coming back as the window does after a message box or another window: a field that has not
-// had the focus yet is being entered, one that has had it gets it back.
+// Every focus reason and what it means for a field.
 constexpr struct {
     Qt::FocusReason reason;
     FocusArrival arrival;
 } FocusReasonTable[] = {
     {Qt::TabFocusReason, FocusArrival::Entry},
     {Qt::BacktabFocusReason, FocusArrival::Entry},
-    {Qt::ShortcutFocusReason, FocusArrival::Entry},    // its access key
-    {Qt::MouseFocusReason, FocusArrival::Entry},       // a click; where the text cursor goes is the field's
-    {Qt::OtherFocusReason, FocusArrival::Entry},       // the program puts the user there (a refused value)
-    {Qt::ActiveWindowFocusReason, FocusArrival::WithTheWindow},
-    {Qt::PopupFocusReason, FocusArrival::Return},      // a context menu or a drop-down list closed
-    {Qt::MenuBarFocusReason, FocusArrival::Return},    // the menu bar left with Esc or by its command
-    {Qt::NoFocusReason, FocusArrival::Return},         // no move of the user's
+    {Qt::ShortcutFocusReason, FocusArrival::Entry},  // its access key
+    {Qt::MouseFocusReason, FocusArrival::Entry},     // a click; where the text cursor goes is the field's
+    // The first focus of a dialog that opens, and its window back after a message box or another
+    // window.
+    {Qt::ActiveWindowFocusReason, FocusArrival::EntryTheFirstTime},
+    // The program moves the focus: a child window of the workspace back in front after another
+    // one, the field of a refused value after its message.
+    {Qt::OtherFocusReason, FocusArrival::EntryTheFirstTime},
+    {Qt::PopupFocusReason, FocusArrival::Return},    // a context menu or a drop-down list closed
+    {Qt::MenuBarFocusReason, FocusArrival::Return},  // the menu bar left with Esc, or a menu of it closed
+    {Qt::NoFocusReason, FocusArrival::Return},       // no move of the user's
 };
 
-// Set on a field at its first focus-in: the window's focus coming to it again is a return.
+// Set on a field at its first focus-in. The program's windows are made anew for each opening, so
+// a field that has had the focus belongs to a window that is open.
 const char* const FieldFocusHadProperty = "FieldFocusHad";
 
 } // namespace
@@ -377,7 +380,7 @@ bool FieldEntered(QWidget* field, const QEvent* event)
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
     for (const auto& row : FocusReasonTable) {
         if (row.reason == reason)
-            return row.arrival == FocusArrival::Entry || (row.arrival == FocusArrival::WithTheWindow && !hadFocus);
+            return row.arrival == FocusArrival::Entry || (row.arrival == FocusArrival::EntryTheFirstTime && !hadFocus);
     }
     return false;
 }

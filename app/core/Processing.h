@@ -62,7 +62,8 @@ void EventBoundary(const std::function<void()>& handler);
 // click, the first focus of a dialog that opens), where a text field selects its whole text, or
 // the focus coming back to it (after a message box, a menu, the menu bar, another window), where
 // what the user was typing stays as it was, not selected for the next key to replace. Give it
-// every focus-in of the field: it remembers that the field has had the focus.
+// every focus-in of the field: the focus a window or the program gives enters a field only if it
+// has not had the focus before.
 bool FieldEntered(QWidget* field, const QEvent* event);
 
 // ProcessingStart now, ProcessingEnd when the scope ends (also when an error leaves it; an error

@@ -447,16 +447,14 @@ void PrintCanvas::keyPressEvent(QKeyEvent* event)
         QDialog::keyPressEvent(event);
 }
 
-void PrintCanvas::sprCaption_GotFocus(const QFocusEvent* event)
+void PrintCanvas::sprCaption_GotFocus(Qt::FocusReason reason)
 {
     // Enter stays in the list while it has the focus; elsewhere it prints.
     cmdPrint->setDefault(false);
     cmdPrint->setAutoDefault(false);
-    // The focus coming back to the list (the dialog made active again, a popup gone) is no move
-    // into it: its cell stays.
-    if (!FieldEntered(sprCaption, event))
+    // The dialog made active again, or a popup gone, is no move into the list: its cell stays.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return;
-    const Qt::FocusReason reason = event->reason();
     const auto firstCell = [this] {
         if (sprCaption->rowCount() > 0)
             sprCaption->setCurrentCell(0, MarkColumn);
@@ -481,7 +479,7 @@ bool PrintCanvas::eventFilter(QObject* watched, QEvent* event)
         if (GridTabLeave(event, cmdPrintSetting, cmdAllRelease))
             return true;
         if (event->type() == QEvent::FocusIn)
-            sprCaption_GotFocus(static_cast<QFocusEvent*>(event));
+            sprCaption_GotFocus(static_cast<QFocusEvent*>(event)->reason());
         else if (event->type() == QEvent::FocusOut)
             cmdPrint->setDefault(true);
     } else if (watched == sprCaption->viewport() && event->type() == QEvent::MouseButtonPress) {

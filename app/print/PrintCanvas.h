@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-class QFocusEvent;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -79,7 +78,7 @@ private:
     void Form_Unload();
     void OutputRun(std::int32_t mode, QPushButton* button);
     void RowShow(int row);
-    void sprCaption_GotFocus(const QFocusEvent* event);
+    void sprCaption_GotFocus(Qt::FocusReason reason);
 
     std::vector<std::int16_t> listedCanvases;
     int rangeOption = 0;

@@ -718,10 +718,11 @@ TEST_F(MainWindowTest, AfterAWindowOverTheBoxEditorTheFocusIsBackInTheControlTha
     }
 }
 
-// The menu bar hands the keys back to where they were: after Alt and Esc, or a menu of the bar
-// opened and left with Esc, Esc, what was typed into the box editor's text stays as typed, and the
-// next key goes on from it instead of replacing it.
-TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBar)
+// The menu bar hands the keys back to where they were, and so does the editor's window brought
+// back in front: after Alt and Esc, a menu of the bar opened and left with Esc, Esc, or the canvas
+// in front and then the editor again, what was typed into the box editor's text stays as typed,
+// and the next key goes on from it instead of replacing it.
+TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
 {
     showActive();
     CanvasForm* canvas = branchDocument();
@@ -753,6 +754,13 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBar)
              ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000));
              escape();
              escape();
+         }},
+        {"a click on the canvas, then on the editor's title bar",
+         [&] {
+             QMdiSubWindow* frame = form().workspace->currentSubWindow();
+             QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(canvas->width() - 4, canvas->height() - 4));
+             ASSERT_EQ(form().ActiveForm(), canvas);
+             QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, 4));
          }},
     };
     for (const Row& row : rows) {

@@ -199,7 +199,7 @@ struct SelectOnEntry : QObject {
 };
 
 // The user entering a field selects its whole text; the focus coming back to it keeps what was
-// being typed, unselected for the next key. The focus that comes with the window is both: the
+// being typed, unselected for the next key. The focus a window or the program gives is both: the
 // first focus of a dialog that opens enters its field, and the window coming back returns to it.
 TEST_F(ProcessingTest, EveryFocusReasonEitherEntersTheFieldOrComesBackToIt)
 {
@@ -214,9 +214,10 @@ TEST_F(ProcessingTest, EveryFocusReasonEitherEntersTheFieldOrComesBackToIt)
         {"Shift+Tab", Qt::BacktabFocusReason, true, true},
         {"its access key", Qt::ShortcutFocusReason, true, true},
         {"a click", Qt::MouseFocusReason, true, true},
-        {"the program puts the user there, as after a refused value", Qt::OtherFocusReason, true, true},
         {"with its window: a dialog opening, or the window back after a message box or another window",
          Qt::ActiveWindowFocusReason, true, false},
+        {"the program: a child window first shown, or back in front after another; a refused value's field",
+         Qt::OtherFocusReason, true, false},
         {"a context menu or a drop-down list closed", Qt::PopupFocusReason, false, false},
         {"the menu bar left with Esc, or a menu of it closed", Qt::MenuBarFocusReason, false, false},
         {"no reason given", Qt::NoFocusReason, false, false},
