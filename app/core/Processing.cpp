@@ -365,8 +365,8 @@ constexpr struct {
     {Qt::NoFocusReason, FocusArrival::Return},       // no move of the user's
 };
 
-// Set on a field at its first focus-in. The program's windows are made anew for each opening, so
-// a field that has had the focus belongs to a window that is open.
+// Set on a field at its first focus-in, and never cleared: a window shown again after it was closed
+// would find its fields marked, so the program makes its dialogs and editors anew for each opening.
 const char* const FieldFocusHadProperty = "FieldFocusHad";
 
 } // namespace
