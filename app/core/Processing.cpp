@@ -338,12 +338,51 @@ void DeferredErrorAdd(const QString& text)
 
 } // namespace
 
-bool FieldEntered(const QEvent* event)
+namespace {
+
+// What the focus coming into a field for a reason means: the user entering it, the focus coming
+// back to where it was, or the focus given by a window or the program, which enters a field only
+// the first time (a dialog opening on it) and comes back to it after that.
+enum class FocusArrival { Entry, Return, EntryTheFirstTime };
+
+// Every focus reason and what it means for a field.
+constexpr struct {
+    Qt::FocusReason reason;
+    FocusArrival arrival;
+} FocusReasonTable[] = {
+    {Qt::TabFocusReason, FocusArrival::Entry},
+    {Qt::BacktabFocusReason, FocusArrival::Entry},
+    {Qt::ShortcutFocusReason, FocusArrival::Entry},  // its access key
+    {Qt::MouseFocusReason, FocusArrival::Entry},     // a click; where the text cursor goes is the field's
+    // The first focus of a dialog that opens, and its window back after a message box or another
+    // window.
+    {Qt::ActiveWindowFocusReason, FocusArrival::EntryTheFirstTime},
+    // The program moves the focus: a child window of the workspace back in front after another
+    // one, the field of a refused value after its message.
+    {Qt::OtherFocusReason, FocusArrival::EntryTheFirstTime},
+    {Qt::PopupFocusReason, FocusArrival::Return},    // a context menu or a drop-down list closed
+    {Qt::MenuBarFocusReason, FocusArrival::Return},  // the menu bar left with Esc, or a menu of it closed
+    {Qt::NoFocusReason, FocusArrival::Return},       // no move of the user's
+};
+
+// Set on a field at its first focus-in, and never cleared: a window shown again after it was closed
+// would find its fields marked, so the program makes its dialogs and editors anew for each opening.
+const char* const FieldFocusHadProperty = "FieldFocusHad";
+
+} // namespace
+
+bool FieldEntered(QWidget* field, const QEvent* event)
 {
     if (event->type() != QEvent::FocusIn)
         return false;
+    const bool hadFocus = field->property(FieldFocusHadProperty).toBool();
+    field->setProperty(FieldFocusHadProperty, true);
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    for (const auto& row : FocusReasonTable) {
+        if (row.reason == reason)
+            return row.arrival == FocusArrival::Entry || (row.arrival == FocusArrival::EntryTheFirstTime && !hadFocus);
+    }
+    return false;
 }
 
 void EventBoundary(const std::function<void()>& handler)

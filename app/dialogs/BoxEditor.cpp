@@ -328,7 +328,7 @@ bool BoxEditor::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::FocusIn:
         if (watched == txtText) {
-            if (FieldEntered(event))
+            if (FieldEntered(txtText, event))
                 txtText->selectAll();
         } else if (watched == cmdInsert) {
             lastButtonName_ = QStringLiteral("cmdInsert");

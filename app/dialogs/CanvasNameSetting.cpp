@@ -56,7 +56,7 @@ void CanvasNameSetting::Form_Load()
 
 bool CanvasNameSetting::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txtCanvasName && FieldEntered(event))
+    if (watched == txtCanvasName && FieldEntered(txtCanvasName, event))
         // After the focus change has settled: a click would otherwise place the cursor again.
         QTimer::singleShot(0, txtCanvasName, [edit = txtCanvasName] { edit->selectAll(); });
     return TrayDialog::eventFilter(watched, event);

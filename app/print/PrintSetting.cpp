@@ -527,7 +527,7 @@ bool PrintSetting::eventFilter(QObject* watched, QEvent* event)
         if (watched != txtMarginSpace[i])
             continue;
         if (event->type() == QEvent::FocusIn) {
-            if (FieldEntered(event))
+            if (FieldEntered(txtMarginSpace[i], event))
                 QTimer::singleShot(0, txtMarginSpace[i], &QLineEdit::selectAll);
         } else if (event->type() == QEvent::FocusOut) {
             // The check of the field being left; 更新 checks every field itself and 取消 checks none.
@@ -552,7 +552,7 @@ bool PrintSetting::eventFilter(QObject* watched, QEvent* event)
         if (watched != txtText[i])
             continue;
         if (event->type() == QEvent::FocusIn) {
-            if (FieldEntered(event))
+            if (FieldEntered(txtText[i], event))
                 QTimer::singleShot(0, txtText[i], &QPlainTextEdit::selectAll);
             cmdUpdate->setDefault(false);
         } else if (event->type() == QEvent::FocusOut) {

@@ -718,6 +718,71 @@ TEST_F(MainWindowTest, AfterAWindowOverTheBoxEditorTheFocusIsBackInTheControlTha
     }
 }
 
+// The menu bar hands the keys back to where they were, and so does the editor's window brought
+// back in front: after Alt and Esc, a menu of the bar opened and left with Esc, Esc, or the canvas
+// in front and then the editor again, what was typed into the box editor's text stays as typed,
+// and the next key goes on from it instead of replacing it.
+TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
+{
+    showActive();
+    CanvasForm* canvas = branchDocument();
+    ASSERT_TRUE(canvas);
+    QMenuBar* bar = form().menuBar();
+    const auto escape = [] {
+        QWidget* focus = QApplication::activePopupWidget();
+        QTest::keyClick(focus ? focus : QApplication::focusWidget(), Qt::Key_Escape);
+    };
+    struct Row {
+        const char* why;
+        std::function<void()> leave;
+    };
+    const Row rows[] = {
+        {"Alt, Esc",
+         [&] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+             ASSERT_TRUE(bar->hasFocus()) << "the bar takes the keys";
+             escape();
+         }},
+        {"a click on ﾌｧｲﾙ, Esc, Esc",
+         [&] {
+             QAction* file = nullptr;
+             for (QAction* a : bar->actions())
+                 if (a->isVisible() && a->text() == QStringLiteral("ﾌｧｲﾙ"))
+                     file = a;
+             ASSERT_TRUE(file);
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+             ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000));
+             escape();
+             escape();
+         }},
+        {"a click on the canvas, then on the editor's title bar",
+         [&] {
+             QMdiSubWindow* frame = form().workspace->currentSubWindow();
+             QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(canvas->width() - 4, canvas->height() - 4));
+             ASSERT_EQ(form().ActiveForm(), canvas);
+             QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, 4));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QPointer<BoxEditor> editor = editorOpen(canvas, BoxOf(QStringLiteral("B")));
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget(); }, 30000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        ASSERT_TRUE(editor->txtText->hasFocus());
+        QTest::keyClicks(editor->txtText, QStringLiteral("A"));
+        ASSERT_EQ(editor->BoxText(), QStringLiteral("A")) << "its access key enters the text, whole selected";
+        row.leave();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->txtText->hasFocus(); }, 30000));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(editor->txtText->textCursor().hasSelection());
+        QTest::keyClicks(editor->txtText, QStringLiteral("B"));
+        EXPECT_EQ(editor->BoxText(), QStringLiteral("AB"));
+        editor->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // One access key does one thing at every press: a menu of the bar that is not shown holds no
 // key, and where the box editor's controls and the bar's menus show the same key, the control
 // has it.

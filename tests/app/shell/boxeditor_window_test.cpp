@@ -718,6 +718,7 @@ TEST_F(BoxEditorTest, TheTextIsSelectedWhenEnteredNotWhenItsWindowComesBack)
         {"a mnemonic", Qt::ShortcutFocusReason, true},
         {"back after a message box or another window", Qt::ActiveWindowFocusReason, false},
         {"back after a menu", Qt::PopupFocusReason, false},
+        {"back from the menu bar (Alt, Esc)", Qt::MenuBarFocusReason, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);

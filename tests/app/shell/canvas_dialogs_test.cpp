@@ -188,6 +188,24 @@ TEST_F(CanvasDialogsTest, NameIsTrimmedAndLimitedToOneLineOfFiftyCharacters)
     }
 }
 
+// The dialog opens on the name, whole selected: a name typed at once replaces the old one.
+TEST_F(CanvasDialogsTest, NameOpensSelectedSoThatANameTypedReplacesIt)
+{
+    CanvasNameSetting dialog;
+    dialog.TrayCanvasName = QStringLiteral("Main");
+    QString selected;
+    const bool leftOpen = run(dialog, dialog.cmdCancel, [&] {
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.txtCanvasName->hasSelectedText(); }, 30000));
+        selected = dialog.txtCanvasName->selectedText();
+        QTest::keyClicks(dialog.txtCanvasName, QStringLiteral("New"));
+        dialog.cmdUpdate->click();
+    });
+    EXPECT_EQ(selected, QStringLiteral("Main"));
+    EXPECT_FALSE(leftOpen);
+    EXPECT_EQ(dialog.TrayCanvasName, QStringLiteral("New"));
+}
+
 TEST_F(CanvasDialogsTest, ColourDialogsKeepADocumentsOwnColourNeedOneForFramesOfTheirOwnAndCancelKeepsTheCallersValues)
 {
     const QString red = ApplicationGlobals.ColorTable.size() > 2 ? ApplicationGlobals.ColorTable[2].caption : QString();

@@ -181,6 +181,97 @@ TEST_F(ProcessingTest, ADisabledWindowFiresNoShortcut)
     ProcessingEnd(&form);
 }
 
+// Selects a field's whole text where FieldEntered says the user enters it, as the program's
+// text fields do.
+struct SelectOnEntry : QObject {
+    QLineEdit* field;
+    bool entered = false;
+    explicit SelectOnEntry(QLineEdit* f) : field(f) { field->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == field && event->type() == QEvent::FocusIn) {
+            entered = FieldEntered(field, event);
+            if (entered)
+                field->selectAll();
+        }
+        return false;
+    }
+};
+
+// The user entering a field selects its whole text; the focus coming back to it keeps what was
+// being typed, unselected for the next key. The focus a window or the program gives is both: the
+// first focus of a dialog that opens enters its field, and the window coming back returns to it.
+TEST_F(ProcessingTest, EveryFocusReasonEitherEntersTheFieldOrComesBackToIt)
+{
+    struct Row {
+        const char* why;
+        Qt::FocusReason reason;
+        bool enteredFirst;  // the field's first focus
+        bool enteredAgain;  // once the field has had the focus
+    };
+    const Row rows[] = {
+        {"Tab", Qt::TabFocusReason, true, true},
+        {"Shift+Tab", Qt::BacktabFocusReason, true, true},
+        {"its access key", Qt::ShortcutFocusReason, true, true},
+        {"a click", Qt::MouseFocusReason, true, true},
+        {"with its window: a dialog opening, or the window back after a message box or another window",
+         Qt::ActiveWindowFocusReason, true, false},
+        {"the program: a child window first shown, or back in front after another; a refused value's field",
+         Qt::OtherFocusReason, true, false},
+        {"a context menu or a drop-down list closed", Qt::PopupFocusReason, false, false},
+        {"the menu bar left with Esc, or a menu of it closed", Qt::MenuBarFocusReason, false, false},
+        {"no reason given", Qt::NoFocusReason, false, false},
+    };
+    QList<Qt::FocusReason> covered;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        covered << row.reason;
+        QLineEdit field(QStringLiteral("typed so far"));
+        SelectOnEntry select(&field);
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(again ? "once the field has had the focus" : "the field's first focus");
+            field.deselect();
+            field.setCursorPosition(int(field.text().size()));
+            QFocusEvent focusIn(QEvent::FocusIn, row.reason);
+            QCoreApplication::sendEvent(&field, &focusIn);
+            EXPECT_EQ(select.entered, again ? row.enteredAgain : row.enteredFirst);
+            EXPECT_EQ(field.selectedText(), select.entered ? field.text() : QString());
+        }
+    }
+    for (int reason = Qt::MouseFocusReason; reason <= Qt::NoFocusReason; ++reason) {
+        SCOPED_TRACE(reason);
+        EXPECT_TRUE(covered.contains(Qt::FocusReason(reason))) << "a reason without a row";
+    }
+}
+
+// A dialog that opens enters its first field, whose text the first key replaces; when the dialog
+// comes back after another window, what was typed there stays as it is.
+TEST_F(ProcessingTest, ADialogsFirstFieldIsEnteredAsItOpensNotWhenItComesBack)
+{
+    QDialog dialog;
+    auto* field = new QLineEdit(QStringLiteral("Main"), &dialog);
+    new QPushButton(QStringLiteral("OK"), &dialog);
+    SelectOnEntry select(field);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->selectedText(), QStringLiteral("Main"));
+    QTest::keyClicks(field, QStringLiteral("New"));
+    EXPECT_EQ(field->text(), QStringLiteral("New"));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 30000));
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_FALSE(select.entered);
+    QTest::keyClicks(field, QStringLiteral("er"));
+    EXPECT_EQ(field->text(), QStringLiteral("Newer"));
+}
+
 // A command's end gives the focus back to the control of the window that had it, as the window
 // coming back after a message box: a text field there is not entered anew, so it does not select
 // what the user was typing for the next key to replace.
@@ -189,33 +280,22 @@ TEST_F(ProcessingTest, TheEndOfACommandGivesTheFocusBackWithoutEnteringTheFieldA
     QWidget window;
     auto* form = new QWidget(&window); // a child window of the workspace, as a box editor is
     FormTagSet(form, QStringLiteral("M"));
-    auto* field = new QLineEdit(form);
+    auto* field = new QLineEdit(QStringLiteral("typed so far"), form);
     auto* elsewhere = new QPushButton(QStringLiteral("OK"), &window);
+    SelectOnEntry select(field);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
-    field->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(FieldEntered(std::make_unique<QFocusEvent>(QEvent::FocusIn, Qt::TabFocusReason).get()));
-
-    bool entered = false;
-    struct Watch : QObject {
-        bool& entered;
-        explicit Watch(bool& e) : entered(e) {}
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::FocusIn)
-                entered = FieldEntered(event);
-            return false;
-        }
-    } watch(entered);
-    field->installEventFilter(&watch);
+    ASSERT_TRUE(field->hasFocus());
+    ASSERT_TRUE(select.entered) << "the window's first focus enters the field";
+    field->deselect();
 
     ProcessingStart(form);
     elsewhere->setFocus(); // where a message box took the focus
     ProcessingEnd(form);
     EXPECT_TRUE(field->hasFocus());
-    EXPECT_FALSE(entered);
-    field->removeEventFilter(&watch);
+    EXPECT_FALSE(select.entered);
+    EXPECT_TRUE(field->selectedText().isEmpty());
 }
 
 TEST_F(ProcessingTest, AWindowHiddenByItsCommandTakesInputOnceShownAgain)
