@@ -6,6 +6,7 @@
 #include "app/core/FirstFailure.h"
 #include "app/core/MainWindowLink.h"
 #include "app/core/RecordAccess.h"
+#include "app/core/TextLines.h"
 #include "app/core/Utilities.h"
 #include "platform/vbrt/Error.h"
 #include "platform/vbrt/Value.h"
@@ -481,7 +482,8 @@ QString CanvasCaptionMake(std::int16_t canvas, const QString& name)
     CanvasHeader& header = CanvasAt(canvas, "CanvasCaptionMake").header;
     if (name != QLatin1String("\t"))
         header.name = platform::vbrt::Trim(name);
-    const QString shown = header.name.isEmpty() ? QStringLiteral("(名前無し)") : header.name;
+    // A name a document gave on lines of its own is kept so, and shown on one.
+    const QString shown = header.name.isEmpty() ? QStringLiteral("(名前無し)") : OneLineText(header.name);
     return shown + QLatin1Char(':') + QString::number(header.number);
 }
 
@@ -544,7 +546,7 @@ void UnVisibleCanvasShow()
                 continue;
             ++count;
             if (!nameTaken && !record.header.name.isEmpty()) {
-                name = record.header.name;
+                name = OneLineText(record.header.name);
                 nameTaken = true;
             }
         }

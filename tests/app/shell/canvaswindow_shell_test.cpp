@@ -424,6 +424,37 @@ TEST_F(CanvasWindows, ANameWithAPastedLineBreakSurvivesUndoRedoSaveAndReopen)
     EXPECT_EQ(search_test::DocumentText(), boxes) << "the saved document opens with every box";
 }
 
+TEST_F(CanvasWindows, ANameADocumentGivesOnTwoLinesShowsOnOneAndIsKeptAsRead)
+{
+    showActive();
+    cd::QueueFileName(WriteDocument(files_.filePath(QStringLiteral("two-lines.txt")),
+                                    {QStringLiteral("&&document"), QStringLiteral("&&routine"), QStringLiteral("&&name"),
+                                     QStringLiteral("受注"), QStringLiteral("集計"), QStringLiteral("&&block"),
+                                     QStringLiteral("読む"), QStringLiteral("&&end-routine"), QStringLiteral("&&routine"),
+                                     QStringLiteral("&&name"), QStringLiteral("第二"), QStringLiteral("&&block"),
+                                     QStringLiteral("書く"), QStringLiteral("&&end-routine"),
+                                     QStringLiteral("&&end-document")}));
+    form().Menu_FileOpen_Click();
+    ASSERT_TRUE(prompts().empty()) << prompts().front().toStdString();
+    ASSERT_EQ(B[1].header.name, QStringLiteral("受注\r\n集計"));
+    CanvasForm& canvas = *CanvasWindowOf(B[1]);
+    const QString caption = QStringLiteral("受注 集計:1");
+
+    EXPECT_EQ(canvas.Caption(), caption);
+    EXPECT_EQ(canvas.parentWidget()->windowTitle(), caption) << "the frame's title, which the window menu lists";
+    form().workspace->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(canvas.parentWidget()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().StatusPanelText(QStringLiteral("FocusCanvas")) == caption; }, 30000))
+        << form().StatusPanelText(QStringLiteral("FocusCanvas")).toStdString();
+    canvas.Menus().Menu_CanvasNonIndication->trigger();
+    EXPECT_EQ(form().StatusPanelText(QStringLiteral("UnVisibleCanvas")), QStringLiteral("'受注 集計'のｷｬﾝﾊﾞｽが非表示です。"));
+
+    const QString saved = files_.filePath(QStringLiteral("saved.txt"));
+    saveAs(saved);
+    EXPECT_EQ(B[1].header.name, QStringLiteral("受注\r\n集計"));
+    EXPECT_TRUE(ReadAll(saved).contains(platform::codepage::ToShiftJis(QStringLiteral("&&name\r\n受注\r\n集計\r\n"))))
+        << "the document keeps the name as it was read";
+}
+
 TEST_F(CanvasWindows, SlidesStepByTheMainWindowsSize)
 {
     openSample();

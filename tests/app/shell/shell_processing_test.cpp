@@ -341,6 +341,9 @@ TEST_F(ProcessingTest, CanvasBookkeeping)
     EXPECT_EQ(CanvasCaptionMake(2, QStringLiteral("\t")), QStringLiteral("main:7")) << "a TAB keeps the name";
     EXPECT_EQ(B[2].header.name, QStringLiteral("main"));
     EXPECT_EQ(CanvasCaptionMake(2, QString()), QStringLiteral("(名前無し):7"));
+    // A name a document gave on lines of its own shows on one; the canvas keeps it as given.
+    EXPECT_EQ(CanvasCaptionMake(2, QStringLiteral("受注\r\n集計\n\t済")), QStringLiteral("受注 集計  済:7"));
+    EXPECT_EQ(B[2].header.name, QStringLiteral("受注\r\n集計\n\t済"));
 
     for (int c = 1; c <= 3; ++c)
         B[c].header.partsLock = -1;
