@@ -264,6 +264,9 @@ void ProcessingEnd(QWidget* form, bool suspend, bool force)
         // Whichever window the command ran from, the tool bar shows what it left: the steps to
         // undo and redo, the document's file, the selection.
         failure.Run([] { MainWindow()->ToolBarArrange(); });
+        // Likewise the hidden canvases: an undo, a redo or a search may have taken one away or
+        // brought one back, or shown it, with no window of its own to say so.
+        UnVisibleCanvasShow();
     }
 
     const QString error = ApplicationGlobals.DeferredError;

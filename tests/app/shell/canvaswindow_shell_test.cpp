@@ -384,6 +384,42 @@ TEST_F(CanvasWindows, AfterTheStackingOrderIsRestoredTheWindowInFrontIsTheActive
     }
 }
 
+TEST_F(CanvasWindows, WithEveryWindowHiddenTheStatusBarCountsTheCanvasesEachCommandLeaves)
+{
+    openSample();
+    form().Menu_EditCanvasInsertObstinate_Click(0);
+    for (CanvasForm* canvas : shownCanvases())
+        canvas->Menus().Menu_CanvasNonIndication->trigger();
+    ASSERT_TRUE(shownCanvases().empty());
+    const QString first = QLatin1Char('\'') + B[1].header.name + QLatin1Char('\'');
+    const auto others = [&](int n) {
+        return first + (n > 0 ? QStringLiteral("、他%1つ").arg(n) : QString()) + QStringLiteral("のｷｬﾝﾊﾞｽが非表示です。");
+    };
+    struct Row {
+        const char* why;
+        std::function<void()> command;
+        QString text;
+    };
+    const Row rows[] = {
+        {"each window hidden by the user", [] {}, others(2)},
+        {"an undo from the main window takes the added canvas away", [&] { form().Menu_EditUndo_Click(); },
+         others(1)},
+        {"a redo brings it back in a window shown", [&] { form().Menu_EditRedo_Click(); }, others(1)},
+        {"a search shows the hidden canvas it finds in",
+         [&] {
+             ApplicationGlobals.SearchSettings.SearchText = QStringLiteral("再試行");
+             form().Menu_EditSearchNext_Click();
+         },
+         others(0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        row.command();
+        ASSERT_TRUE(prompts().empty()) << prompts().front().toStdString();
+        EXPECT_EQ(form().StatusPanelText(QStringLiteral("UnVisibleCanvas")), row.text);
+    }
+}
+
 TEST_F(CanvasWindows, ANameWithAPastedLineBreakSurvivesUndoRedoSaveAndReopen)
 {
     openSample();
