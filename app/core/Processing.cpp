@@ -264,8 +264,9 @@ void ProcessingEnd(QWidget* form, bool suspend, bool force)
         // Whichever window the command ran from, the tool bar shows what it left: the steps to
         // undo and redo, the document's file, the selection.
         failure.Run([] { MainWindow()->ToolBarArrange(); });
-        // Likewise the hidden canvases: an undo, a redo or a search may have taken one away or
-        // brought one back, or shown it, with no window of its own to say so.
+        // Likewise the panel of hidden canvases: a command may take a canvas away or bring one
+        // back (an undo, a redo) or show a hidden one (a search) with no window of its own to
+        // tell the status bar.
         UnVisibleCanvasShow();
     }
 

@@ -3,7 +3,8 @@
 // focus names the current canvas, a window brings its menus and keys when it first comes in
 // front, a window taken in comes in front, the window in front takes clicks and keys after a
 // command hid or brought back a window, and it is the active one, named in the status bar, after
-// the stacking order is restored.
+// the stacking order is restored; the status bar counts the hidden canvases each command leaves,
+// and a name a document gives on two lines shows on one.
 #include "baseform_support.h"
 
 #include "app/canvas/HistoryControl.h"
