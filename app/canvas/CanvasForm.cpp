@@ -431,13 +431,12 @@ bool CanvasForm::Form_Unload()
     FirstFailure failure;
     failure.Run([&] {
         timCanvasForm->stop();
+        // The status bar counts it among the hidden canvases when the command ends.
         frame()->hide();
         if (programClosing) {
             PartsLockClear();
             if (CanvasIndex > 0 && static_cast<std::size_t>(CanvasIndex) < B.size())
                 CanvasStateSet(CanvasIndex, 3);
-        } else {
-            UnVisibleCanvasShow();
         }
         if (CanvasIndex > 0)
             BoxEditorCloseAll(CanvasIndex);

@@ -6,6 +6,7 @@
 #include "app/core/FirstFailure.h"
 #include "app/core/MainWindowLink.h"
 #include "app/core/RecordAccess.h"
+#include "app/core/TextLines.h"
 #include "app/core/Utilities.h"
 #include "platform/vbrt/Error.h"
 #include "platform/vbrt/Value.h"
@@ -263,6 +264,10 @@ void ProcessingEnd(QWidget* form, bool suspend, bool force)
         // Whichever window the command ran from, the tool bar shows what it left: the steps to
         // undo and redo, the document's file, the selection.
         failure.Run([] { MainWindow()->ToolBarArrange(); });
+        // Likewise the panel of hidden canvases: a command may take a canvas away or bring one
+        // back (an undo, a redo) or show a hidden one (a search) with no window of its own to
+        // tell the status bar.
+        UnVisibleCanvasShow();
     }
 
     const QString error = ApplicationGlobals.DeferredError;
@@ -520,7 +525,8 @@ QString CanvasCaptionMake(std::int16_t canvas, const QString& name)
     CanvasHeader& header = CanvasAt(canvas, "CanvasCaptionMake").header;
     if (name != QLatin1String("\t"))
         header.name = platform::vbrt::Trim(name);
-    const QString shown = header.name.isEmpty() ? QStringLiteral("(名前無し)") : header.name;
+    // A name a document gave on lines of its own is kept so, and shown on one.
+    const QString shown = header.name.isEmpty() ? QStringLiteral("(名前無し)") : OneLineText(header.name);
     return shown + QLatin1Char(':') + QString::number(header.number);
 }
 
@@ -583,7 +589,7 @@ void UnVisibleCanvasShow()
                 continue;
             ++count;
             if (!nameTaken && !record.header.name.isEmpty()) {
-                name = record.header.name;
+                name = OneLineText(record.header.name);
                 nameTaken = true;
             }
         }

@@ -11,6 +11,7 @@
 // Outputs are put in place whole when they are finished, so a failed save leaves the old file.
 
 #include "app/core/DiagramRecords.h"
+#include "app/core/TextLines.h"
 
 #include <QString>
 
@@ -99,14 +100,9 @@ void PadDocumentWrite(bool withCanvases, bool caseNumbers);
 // The chart-kind name of a canvas ("Obstinate1" ...); "" without exactly one chart kind.
 QString ObstinateNameGet(std::int16_t canvas);
 
-// The program's texts under the format's line rule: a line ends at CR LF, at CR alone or at LF
-// alone. A multi-line text joins its lines with CR LF in memory.
+// The program's texts under the format's line rule (the rule and the one-line form of a text stand
+// in app/core/TextLines.h). A multi-line text joins its lines with CR LF in memory.
 //
-// The text with each line break replaced by separator (a break at the end too).
-QString LineBreaksReplace(const QString& text, const QString& separator);
-// The value of a one-line field: each line break one blank, and each TAB, which no one-line value
-// of a document keeps (the reader makes it a blank, the settings text a line break), one blank.
-QString OneLineText(const QString& text);
 // A multi-line text in the form a document keeps it, what a written record gives back when it is
 // read: lines broken at every line end and joined with CR LF, TABs as blanks, no blanks at a line's
 // end and no empty lines. A text enters the document in this form, so that what is stored reads

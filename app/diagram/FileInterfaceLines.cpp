@@ -1,5 +1,5 @@
-// Lines of tagged text: where a line ends, the form in which the reader takes a line and the one in
-// which the writer puts it, side by side; and the forms the program's texts take from that rule.
+// Lines of tagged text: the form in which the reader takes a line and the one in which the writer
+// puts it, side by side; and the form a multi-line text of the program takes from that rule.
 
 #include "app/diagram/FileInterface.h"
 
@@ -12,20 +12,6 @@
 namespace vellumora {
 
 namespace padfile {
-
-QStringList SplitLines(const QString& text)
-{
-    QStringList lines;
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = 0;
-        const qsizetype next = LineBreakFind(text, start, end);
-        lines << text.mid(start, end - start);
-        if (next < 0)
-            break;
-        start = next;
-    }
-    return lines;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Reading
@@ -88,20 +74,6 @@ QString TagLineName(const QString& name)
 
 // ---------------------------------------------------------------------------------------------
 // The program's texts
-
-QString LineBreaksReplace(const QString& text, const QString& separator)
-{
-    QString replaced = padfile::SplitLines(text).join(separator);
-    // The lines leave out a break at the very end.
-    if (text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\n')))
-        replaced += separator;
-    return replaced;
-}
-
-QString OneLineText(const QString& text)
-{
-    return LineBreaksReplace(text, QStringLiteral(" ")).replace(QLatin1Char('\t'), QLatin1Char(' '));
-}
 
 QString PadTextForm(const QString& text)
 {

@@ -6,6 +6,7 @@
 #include "app/core/PrintRecords.h"
 #include "app/core/Processing.h"
 #include "app/core/RecordAccess.h"
+#include "app/core/TextLines.h"
 #include "app/core/Utilities.h"
 #include "app/diagram/FontAndColor.h"
 #include "app/diagram/RecordDump.h"
@@ -41,7 +42,9 @@ bool CanvasPagesMake(std::int16_t top)
     for (int page = firstPage; page <= RW.pageCount; ++page) {
         PageRecord& entry = RW.PageList[static_cast<std::size_t>(page)];
         entry.canvas = RW.canvas;
-        entry.canvasName = header.name;
+        // A header or footer is one line: a name a document gave on two shows there as in the
+        // canvas's caption.
+        entry.canvasName = OneLineText(header.name);
         entry.canvasNumber = header.number;
         entry.blocks.clear();
     }

@@ -9,6 +9,7 @@
 #include "app/core/LayoutRecords.h"
 #include "app/core/Processing.h"
 #include "app/core/RecordAccess.h"
+#include "app/core/TextLines.h"
 #include "platform/system/System.h"
 #include "platform/vbrt/Error.h"
 #include "platform/vbrt/Format.h"
@@ -115,7 +116,7 @@ void PrintCanvasCopy(std::int16_t canvas)
     const CanvasRecord& source = CanvasAt(canvas, "PrintCanvasCopy");
     CanvasRecord& work = CanvasAt(0, "PrintCanvasCopy");
     work.header = source.header;
-    ProgressCaption(source.header.name + QLatin1Char(':') + QString::number(source.header.number));
+    ProgressCaption(OneLineText(source.header.name) + QLatin1Char(':') + QString::number(source.header.number));
     work.BoxList = source.BoxList;
     work.SubList = source.SubList;
     // The work copy has no editors: deleting one of its boxes must never close a real editor.

@@ -130,7 +130,6 @@ void BaseForm::DocumentDrop()
     HistoryClear();
     CaptionSet(QString());
     EditModeShow();
-    UnVisibleCanvasShow();
 }
 
 void BaseForm::DocumentAppend(const QString& path, const QString& caption)
@@ -215,7 +214,6 @@ void BaseForm::Menu_FileNewFileObstinate_Click(int Index)
         PadDrawRefresh(-1);
         CanvasOrderRestore();
         FormArrange(0);
-        UnVisibleCanvasShow();
     });
 }
 
@@ -230,7 +228,6 @@ void BaseForm::Menu_FileOpen_Click()
             DocumentOpen(path);
         else
             CaptionSet(QString());
-        UnVisibleCanvasShow();
     });
 }
 
@@ -277,7 +274,6 @@ void BaseForm::Menu_FileAddOn_Click(int Index)
                 DocumentOpen(document);
             else
                 CaptionSet(QString());
-            UnVisibleCanvasShow();
         });
     } else if (action == QLatin1String("AddInput")) {
         Command(true, false, [&] {
@@ -302,7 +298,6 @@ void BaseForm::Menu_FileRefresh_Click()
                 if (FormTag(sub->widget()).contains(QLatin1Char('E')))
                     sub->showNormal();
             FormArrange(0);
-            UnVisibleCanvasShow();
         },
         true);
 }

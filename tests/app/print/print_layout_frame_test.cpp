@@ -169,6 +169,9 @@ TEST_F(LayoutFrame, TheWorkCopyIsTheCanvasWithoutEditors)
 
     PrintCanvasCopy(kCanvas);
     EXPECT_EQ(caption, QStringLiteral("main:4"));
+    Canvas().header.name = QStringLiteral("受注\r\n集計");
+    PrintCanvasCopy(kCanvas);
+    EXPECT_EQ(caption, QStringLiteral("受注 集計:4")) << "a name a document gave on two lines shows on one";
     ASSERT_EQ(B[0].BoxList.size(), Canvas().BoxList.size()) << "every index means the same box";
     EXPECT_EQ(B[0].BoxList[a].text.text, QStringLiteral("A"));
     EXPECT_FALSE(B[0].BoxList[a].flags & BoxFlag::ModifyEditorOpen);

@@ -3,7 +3,8 @@
 // focus names the current canvas, a window brings its menus and keys when it first comes in
 // front, a window taken in comes in front, the window in front takes clicks and keys after a
 // command hid or brought back a window, and it is the active one, named in the status bar, after
-// the stacking order is restored.
+// the stacking order is restored; the status bar counts the hidden canvases each command leaves,
+// and a name a document gives on two lines shows on one.
 #include "baseform_support.h"
 
 #include "app/canvas/HistoryControl.h"
@@ -384,6 +385,42 @@ TEST_F(CanvasWindows, AfterTheStackingOrderIsRestoredTheWindowInFrontIsTheActive
     }
 }
 
+TEST_F(CanvasWindows, WithEveryWindowHiddenTheStatusBarCountsTheCanvasesEachCommandLeaves)
+{
+    openSample();
+    form().Menu_EditCanvasInsertObstinate_Click(0);
+    for (CanvasForm* canvas : shownCanvases())
+        canvas->Menus().Menu_CanvasNonIndication->trigger();
+    ASSERT_TRUE(shownCanvases().empty());
+    const QString first = QLatin1Char('\'') + B[1].header.name + QLatin1Char('\'');
+    const auto others = [&](int n) {
+        return first + (n > 0 ? QStringLiteral("、他%1つ").arg(n) : QString()) + QStringLiteral("のｷｬﾝﾊﾞｽが非表示です。");
+    };
+    struct Row {
+        const char* why;
+        std::function<void()> command;
+        QString text;
+    };
+    const Row rows[] = {
+        {"each window hidden by the user", [] {}, others(2)},
+        {"an undo from the main window takes the added canvas away", [&] { form().Menu_EditUndo_Click(); },
+         others(1)},
+        {"a redo brings it back in a window shown", [&] { form().Menu_EditRedo_Click(); }, others(1)},
+        {"a search shows the hidden canvas it finds in",
+         [&] {
+             ApplicationGlobals.SearchSettings.SearchText = QStringLiteral("再試行");
+             form().Menu_EditSearchNext_Click();
+         },
+         others(0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        row.command();
+        ASSERT_TRUE(prompts().empty()) << prompts().front().toStdString();
+        EXPECT_EQ(form().StatusPanelText(QStringLiteral("UnVisibleCanvas")), row.text);
+    }
+}
+
 TEST_F(CanvasWindows, ANameWithAPastedLineBreakSurvivesUndoRedoSaveAndReopen)
 {
     openSample();
@@ -422,6 +459,37 @@ TEST_F(CanvasWindows, ANameWithAPastedLineBreakSurvivesUndoRedoSaveAndReopen)
     ASSERT_GT(B.size(), c);
     EXPECT_EQ(B[c].header.name, name);
     EXPECT_EQ(search_test::DocumentText(), boxes) << "the saved document opens with every box";
+}
+
+TEST_F(CanvasWindows, ANameADocumentGivesOnTwoLinesShowsOnOneAndIsKeptAsRead)
+{
+    showActive();
+    cd::QueueFileName(WriteDocument(files_.filePath(QStringLiteral("two-lines.txt")),
+                                    {QStringLiteral("&&document"), QStringLiteral("&&routine"), QStringLiteral("&&name"),
+                                     QStringLiteral("受注"), QStringLiteral("集計"), QStringLiteral("&&block"),
+                                     QStringLiteral("読む"), QStringLiteral("&&end-routine"), QStringLiteral("&&routine"),
+                                     QStringLiteral("&&name"), QStringLiteral("第二"), QStringLiteral("&&block"),
+                                     QStringLiteral("書く"), QStringLiteral("&&end-routine"),
+                                     QStringLiteral("&&end-document")}));
+    form().Menu_FileOpen_Click();
+    ASSERT_TRUE(prompts().empty()) << prompts().front().toStdString();
+    ASSERT_EQ(B[1].header.name, QStringLiteral("受注\r\n集計"));
+    CanvasForm& canvas = *CanvasWindowOf(B[1]);
+    const QString caption = QStringLiteral("受注 集計:1");
+
+    EXPECT_EQ(canvas.Caption(), caption);
+    EXPECT_EQ(canvas.parentWidget()->windowTitle(), caption) << "the frame's title, which the window menu lists";
+    form().workspace->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(canvas.parentWidget()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().StatusPanelText(QStringLiteral("FocusCanvas")) == caption; }, 30000))
+        << form().StatusPanelText(QStringLiteral("FocusCanvas")).toStdString();
+    canvas.Menus().Menu_CanvasNonIndication->trigger();
+    EXPECT_EQ(form().StatusPanelText(QStringLiteral("UnVisibleCanvas")), QStringLiteral("'受注 集計'のｷｬﾝﾊﾞｽが非表示です。"));
+
+    const QString saved = files_.filePath(QStringLiteral("saved.txt"));
+    saveAs(saved);
+    EXPECT_EQ(B[1].header.name, QStringLiteral("受注\r\n集計"));
+    EXPECT_TRUE(ReadAll(saved).contains(platform::codepage::ToShiftJis(QStringLiteral("&&name\r\n受注\r\n集計\r\n"))))
+        << "the document keeps the name as it was read";
 }
 
 TEST_F(CanvasWindows, SlidesStepByTheMainWindowsSize)

@@ -382,11 +382,14 @@ TEST_F(ProcessingTest, StatusPanels)
     EditModeShow();
     EXPECT_EQ(window_.panels.value(QStringLiteral("EditMode")), QStringLiteral("編集ﾓｰﾄﾞ"));
 
+    // Whatever a command does to the canvases (an undo takes one away, a search shows one), the
+    // panel says at its end what it left.
     struct Row {
         const char* why;
         std::array<QString, 3> names;
         std::array<bool, 3> shown;
         QString text;
+        int takenAway = 0; // the slot an undo leaves as a new canvas
     };
     const Row rows[] = {
         {"one hidden canvas", {QStringLiteral("main"), QStringLiteral("b"), QStringLiteral("c")}, {false, true, true},
@@ -396,15 +399,24 @@ TEST_F(ProcessingTest, StatusPanels)
         {"two hidden, both unnamed", {QString(), QStringLiteral("b"), QString()}, {false, true, false},
          QStringLiteral("2つのｷｬﾝﾊﾞｽが非表示です。")},
         {"none hidden", {QString(), QString(), QString()}, {true, true, true}, QString()},
+        {"every one hidden, one of them taken away", {QStringLiteral("main"), QStringLiteral("b"), QStringLiteral("c")},
+         {false, false, false}, QStringLiteral("'main'、他1つのｷｬﾝﾊﾞｽが非表示です。"), 3},
+        {"a name a document gave on two lines shows on one",
+         {QStringLiteral("受注\r\n集計"), QStringLiteral("b"), QString()}, {false, false, true},
+         QStringLiteral("'受注 集計'、他1つのｷｬﾝﾊﾞｽが非表示です。")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
-        for (int c = 1; c <= 3; ++c) {
-            B[c].header.name = row.names[c - 1];
-            canvases.form(c).setVisible(row.shown[c - 1]);
-        }
-        UnVisibleCanvasShow();
+        window_.panels[QStringLiteral("UnVisibleCanvas")] = QStringLiteral("junk");
+        RunCommand(nullptr, [&] {
+            for (int c = 1; c <= 3; ++c) {
+                B[c].header.name = row.names[c - 1];
+                B[c].header.state = c == row.takenAway ? CanvasState::New : CanvasState::Open;
+                canvases.form(c).setVisible(row.shown[c - 1]);
+            }
+        });
         EXPECT_EQ(window_.panels.value(QStringLiteral("UnVisibleCanvas")), row.text);
+        EXPECT_EQ(B[1].header.name, row.names[0]) << "the name stays as it was given";
     }
 
     ModalWindowShow(QStringLiteral("印刷設定"));
@@ -421,6 +433,9 @@ TEST_F(ProcessingTest, CanvasBookkeeping)
     EXPECT_EQ(CanvasCaptionMake(2, QStringLiteral("\t")), QStringLiteral("main:7")) << "a TAB keeps the name";
     EXPECT_EQ(B[2].header.name, QStringLiteral("main"));
     EXPECT_EQ(CanvasCaptionMake(2, QString()), QStringLiteral("(名前無し):7"));
+    // A name a document gave on lines of its own shows on one; the canvas keeps it as given.
+    EXPECT_EQ(CanvasCaptionMake(2, QStringLiteral("受注\r\n集計\n\t済")), QStringLiteral("受注 集計  済:7"));
+    EXPECT_EQ(B[2].header.name, QStringLiteral("受注\r\n集計\n\t済"));
 
     for (int c = 1; c <= 3; ++c)
         B[c].header.partsLock = -1;
