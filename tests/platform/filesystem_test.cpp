@@ -352,6 +352,9 @@ TEST_F(FileSystem, AtomicWritesWithAndWithoutUnnamedFiles)
         bool seenWhileWriting;
     };
     const Row rows[] = {{"unnamed", true, false}, {"hidden named", false, true}};
+    // The test's own folder is the user's, with a group its files may have.
+    struct stat folder;
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &folder), 0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         SetUnnamedTemporaryFiles(row.unnamed);
@@ -364,7 +367,7 @@ TEST_F(FileSystem, AtomicWritesWithAndWithoutUnnamedFiles)
                 out.Write("new ");
                 out.Write("text");
                 EXPECT_EQ(listing().size(), (existing ? 1 : 0) + (row.seenWhileWriting ? 1 : 0)) << listing().join(",").toStdString();
-                out.SetPermissions(0604, ::geteuid(), ::getegid());
+                out.SetPermissions(0604, folder.st_uid, folder.st_gid);
                 out.Commit();
             }
             EXPECT_EQ(listing(), QStringList({"doc.txt"}));
