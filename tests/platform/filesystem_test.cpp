@@ -8,11 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +29,27 @@ protected:
     {
         struct stat st {};
         return ::lstat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : 01000000;
+    }
+    // The ways a file is replaced with the text "new": a save (through an unnamed file, or the
+    // hidden named file of file systems without them), and a copy onto it of a file with its
+    // group, mode and ACL, the target's own made plain and open first so that what it ends
+    // with can only come from the source.
+    static void SaveOver(const QString& target) { WriteFileAtomically(target, "new"); }
+    static void SaveOverThroughNamedFile(const QString& target)
+    {
+        SetUnnamedTemporaryFiles(false);
+        WriteFileAtomically(target, "new");
+        SetUnnamedTemporaryFiles(true);
+    }
+    void CopyOver(const QString& target) const
+    {
+        const QString source = write("source.txt", "new");
+        testsupport::SetReaders(source, testsupport::ReadersOf(target));
+        testsupport::SetAcl(source, testsupport::AclOf(target));
+        testsupport::Setfacl({"-b", target});
+        ::chmod(QFile::encodeName(target).constData(), 0666);
+        CopyFile(source, target);
+        QFile::remove(source);
     }
     QStringList listing(const QString& folder = {}) const
     {
@@ -393,18 +414,9 @@ TEST_F(FileSystem, AReplacedFileKeepsItsGroupAndMode)
     using testsupport::Readers;
     const gid_t other = testsupport::OtherGroup(path());
     const gid_t own = testsupport::NewFileGroup(path());
-    const auto atomically = [](const QString& target) { WriteFileAtomically(target, "new"); };
-    const auto named = [](const QString& target) {
-        SetUnnamedTemporaryFiles(false);
-        WriteFileAtomically(target, "new");
-        SetUnnamedTemporaryFiles(true);
-    };
-    const auto copy = [this](const QString& target) {
-        const QString source = write("source.txt", "new");
-        testsupport::SetReaders(source, testsupport::ReadersOf(target));
-        CopyFile(source, target);
-        QFile::remove(source);
-    };
+    const auto atomically = SaveOver;
+    const auto named = SaveOverThroughNamedFile;
+    const auto copy = [this](const QString& target) { CopyOver(target); };
     struct Row {
         const char* why;
         std::function<void(const QString& target)> replace;
@@ -448,20 +460,9 @@ TEST_F(FileSystem, AReplacedFileKeepsItsAccessAcl)
         GTEST_SKIP() << "the file system holding the test folder has no ACLs";
     QFile::remove(path("probe.txt"));
     const gid_t own = testsupport::NewFileGroup(path());
-    const auto atomically = [](const QString& target) { WriteFileAtomically(target, "new"); };
-    const auto named = [](const QString& target) {
-        SetUnnamedTemporaryFiles(false);
-        WriteFileAtomically(target, "new");
-        SetUnnamedTemporaryFiles(true);
-    };
-    const auto copy = [this](const QString& target) {
-        const QString source = write("source.txt", "new");
-        testsupport::SetReaders(source, testsupport::ReadersOf(target));
-        testsupport::SetAcl(source, testsupport::AclOf(target));
-        testsupport::SetAcl(target, "u::rw-,g::rw-,o::r--");
-        CopyFile(source, target);
-        QFile::remove(source);
-    };
+    const auto atomically = SaveOver;
+    const auto named = SaveOverThroughNamedFile;
+    const auto copy = [this](const QString& target) { CopyOver(target); };
     const auto inDefaultAclFolder = [this](const QString& target) {
         testsupport::Setfacl({"-d", "--set", "u::rwx,u:12345:rwx,g::---,m::rwx,o::---", path()});
         WriteFileAtomically(target, "new");
@@ -528,12 +529,8 @@ TEST_F(FileSystem, AnotherUsersDocumentKeepsItsOwnerOrIsRefused)
         if (::stat("/tmp", &st) != 0 || !(st.st_mode & S_ISVTX) || st.st_uid == ::geteuid())
             GTEST_SKIP() << "no sticky folder of another user's to write in";
     }
-    const QString userName = [] {
-        QProcess id;
-        id.start("id", {"-un"});
-        id.waitForFinished();
-        return QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
-    }();
+    const struct passwd* user = ::getpwuid(::geteuid());
+    const QString userName = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid());
     struct Row {
         const char* why;
         QString folder;
