@@ -10,12 +10,16 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <acl/libacl.h>
+#include <sys/acl.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,23 +114,116 @@ std::function<int(const QString&)>& GroupChangeFault()
     return fault;
 }
 
-// The one place a file written to take another's place gets who may read and write it: the
-// other's group first (the change of group would drop a set-group bit given before it), then the
-// other's mode. A group the user may not give (one they are not a member of, a file system
-// without groups) is not given, and the group's bits and its set-group bit go with it: the
-// file's group is then the user's own, which must never gain what another group had. A file of
-// another owner's becomes the user's, so its set-user bit does not come along.
-void GiveReaders(int fd, const QString& target, mode_t mode, uid_t owner, gid_t group)
+std::function<int(const QString&)>& OwnerChangeFault()
 {
-    int err = GroupChangeFault() ? GroupChangeFault()(target) : 0;
-    if (err == 0 && ::fchown(fd, static_cast<uid_t>(-1), group) != 0)
+    static std::function<int(const QString&)> fault;
+    return fault;
+}
+
+// Who may use a file: its owner, group and mode, and its access ACL. The ACL is the whole story
+// where it has entries beyond the mode's: the mode's group bits are then its mask, the most any
+// named user or group and the owning group may have, not the group's rights.
+struct Readers {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    std::shared_ptr<std::remove_pointer_t<acl_t>> acl; // null where the file system has no ACLs
+};
+
+bool NoAcls(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+
+std::shared_ptr<std::remove_pointer_t<acl_t>> HeldAcl(acl_t acl)
+{
+    return {acl, [](acl_t a) {
+                if (a)
+                    acl_free(a);
+            }};
+}
+
+// The readers of a file, from its status and its ACL (read by fd, else by path); a host error
+// number when its ACL cannot be read, for a file whose ACL is unknown must not be copied as a mode.
+int ReadersOf(const struct stat& st, int fd, const QString& path, Readers& readers)
+{
+    readers = {st.st_mode & 07777, st.st_uid, st.st_gid, nullptr};
+    const acl_t acl = fd >= 0 ? acl_get_fd(fd) : acl_get_file(N(path).constData(), ACL_TYPE_ACCESS);
+    if (!acl)
+        return NoAcls(errno) ? 0 : errno;
+    readers.acl = HeldAcl(acl);
+    return 0;
+}
+
+// The ACL to give a file whose group could not be made the original's: the owning group's entry
+// has no rights, for the group the file has instead must not gain them; named entries stay.
+acl_t WithoutGroupRights(acl_t original)
+{
+    acl_t copy = acl_dup(original);
+    acl_entry_t entry;
+    for (int which = ACL_FIRST_ENTRY; copy && acl_get_entry(copy, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag;
+        acl_permset_t permissions;
+        if (acl_get_tag_type(entry, &tag) == 0 && tag == ACL_GROUP_OBJ && acl_get_permset(entry, &permissions) == 0)
+            acl_clear_perms(permissions);
+    }
+    return copy;
+}
+
+// Gives a file written to take another's place the other's owner; 0, or why the user may not
+// (EPERM: only a process with the right to change owners gives a file to someone else).
+int GiveOwner(int fd, const QString& target, uid_t owner)
+{
+    int err = OwnerChangeFault() ? OwnerChangeFault()(target) : 0;
+    if (err == 0 && owner != ::geteuid() && ::fchown(fd, owner, static_cast<gid_t>(-1)) != 0)
         err = errno;
-    mode &= 07777;
-    if (err != 0)
+    return err;
+}
+
+// Gives a file its set-user, set-group and sticky bits again, with the rights bits as they are
+// (for a file with an ACL, the group's are its mask): the host drops them with a change of the
+// ACL, and with each write of a process that has no right to keep them.
+void GiveSpecialBits(int fd, mode_t special)
+{
+    struct stat now;
+    if (special != 0 && ::fstat(fd, &now) == 0 && (now.st_mode & 07000) != special)
+        ::fchmod(fd, (now.st_mode & 0777) | special);
+}
+
+// The one place a file written to take another's place gets who may use it, once its owner is
+// settled (a change of owner or group would drop a set-user or set-group bit given before it):
+// the other's group, then its mode and its access ACL. A group the user may not give (one they
+// are not a member of, a file system without groups) is not given, and the group's rights and
+// its set-group bit go with it: the file's group is then the user's own, which must never gain
+// what another group had. A file whose owner is not the other's does not take its set-user bit.
+// Answers 0, or why the ACL could not be given: such a file must not take the other's place.
+// special receives the set-user, set-group and sticky bits given, for GiveSpecialBits.
+int GiveReaders(int fd, const QString& target, const Readers& readers, mode_t& special)
+{
+    struct stat now;
+    const uid_t owner = ::fstat(fd, &now) == 0 ? now.st_uid : ::geteuid();
+    int err = GroupChangeFault() ? GroupChangeFault()(target) : 0;
+    if (err == 0 && ::fchown(fd, static_cast<uid_t>(-1), readers.group) != 0)
+        err = errno;
+    const bool groupRefused = err != 0;
+    mode_t mode = readers.mode & 07777;
+    if (groupRefused)
         mode &= ~(S_IRWXG | S_ISGID);
-    if (owner != ::geteuid())
+    if (owner != readers.owner)
         mode &= ~S_ISUID;
     ::fchmod(fd, mode);
+    special = mode & 07000;
+    if (!readers.acl)
+        return 0;
+    // A file with no more than its mode needs no ACL, but a file made in a folder with a default
+    // ACL has one of its own, which the plain one from the mode replaces.
+    const bool plain = acl_equiv_mode(readers.acl.get(), nullptr) == 0;
+    const auto given = plain          ? HeldAcl(acl_from_mode(mode))
+                       : groupRefused ? HeldAcl(WithoutGroupRights(readers.acl.get()))
+                                      : readers.acl;
+    if (!given)
+        return ENOMEM;
+    if (acl_set_fd(fd, given.get()) != 0)
+        return plain && NoAcls(errno) ? 0 : errno;
+    GiveSpecialBits(fd, special);
+    return 0;
 }
 
 const QLatin1String HiddenNameEnd(".saving");
@@ -211,18 +308,22 @@ int LinkUnnamed(int fd, const QString& target, QString& linked)
 }
 
 // Copies what was written to an unnamed file that cannot be linked into a named file beside the target.
-int CopyToNamed(int fd, const QString& target, QString& tempPath)
+int CopyToNamed(int fd, const QString& target, QString& tempPath, mode_t special)
 {
+    mode_t given = 0; // the unnamed file's own set bits may have gone with its writes
     const int out = OpenNamedTempBeside(target, tempPath);
     if (out < 0)
         return errno;
     struct stat st;
-    if (::fstat(fd, &st) == 0)
-        GiveReaders(out, target, st.st_mode, st.st_uid, st.st_gid);
+    Readers readers;
+    int err = ::fstat(fd, &st) == 0 ? ReadersOf(st, fd, {}, readers) : errno;
+    if (err == 0)
+        err = GiveOwner(out, target, readers.owner);
+    if (err == 0)
+        err = GiveReaders(out, target, readers, given);
     char buffer[65536];
     off_t offset = 0;
-    int err = 0;
-    for (;;) {
+    for (; err == 0;) {
         const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
         if (n < 0 && errno == EINTR)
             continue;
@@ -236,6 +337,7 @@ int CopyToNamed(int fd, const QString& target, QString& tempPath)
             break;
         offset += n;
     }
+    GiveSpecialBits(out, special);
     if (err == 0 && ::fsync(out) != 0)
         err = errno;
     if (::close(out) != 0 && err == 0)
@@ -271,7 +373,7 @@ void CopyContents(const QString& source, const struct stat& sourceStat, const QS
             break;
         out.Write(buffer, n);
     }
-    out.SetPermissions(sourceStat.st_mode & 07777, sourceStat.st_uid, sourceStat.st_gid);
+    out.SetPermissionsOf(source);
     out.SetModificationTime(sourceStat.st_mtim.tv_sec, sourceStat.st_mtim.tv_nsec);
     out.Commit();
 }
@@ -628,6 +730,31 @@ QString FolderOf(const QString& target) { return GetAbsolutePathName(ParentOrCur
     RaiseHostError(err, procedure, target, Missing::Path);
 }
 
+// The name of a user, or their number where the system knows no name for it.
+QString UserName(uid_t user)
+{
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(user);
+}
+
+// A file of another user's that the user may not give back to its owner is not replaced: the
+// new file would be the user's, and its owner could lose it. In a folder with the sticky bit
+// that is not the user's, the folder itself lets no one replace another user's file.
+[[noreturn]] void RaiseAnotherUsersFile(const QString& procedure, const QString& target, uid_t owner)
+{
+    struct stat folder;
+    const bool sticky = Stat(FolderOf(target), folder) && (folder.st_mode & S_ISVTX) && folder.st_uid != ::geteuid();
+    const QString text = sticky ? QStringLiteral("このフォルダでは、ほかのユーザー(%1)のファイルを置き換えることはできません。"
+                                                 "「名前を付けて保存」で別の名前を付けて保存してください。 (%2)")
+                                : QStringLiteral("ユーザー %1 のファイルには、持ち主を変えずに上書きすることはできません。"
+                                                 "「名前を付けて保存」で別のファイルに保存してください。 (%2)");
+    throw vbrt::Error(E::PermissionDenied, procedure, text.arg(UserName(owner), target));
+}
+
 // Why the user may not write the file, as a host error number; 0 when they may. The rename that
 // replaces a file needs only the folder's permission: the file's own is asked here, as the open
 // of a write in place would ask it.
@@ -648,6 +775,11 @@ int WriteRefusal(const QString& path)
 void SetGroupChangeFault(std::function<int(const QString& target)> fault)
 {
     GroupChangeFault() = std::move(fault);
+}
+
+void SetOwnerChangeFault(std::function<int(const QString& target)> fault)
+{
+    OwnerChangeFault() = std::move(fault);
 }
 
 void SetAtomicOpenFault(std::function<int(const QString& target)> fault)
@@ -699,20 +831,38 @@ AtomicWriter::AtomicWriter(QString target, QString procedure, WriteTarget kind)
     fd_ = OpenTempBeside(target_, tempPath_);
     if (fd_ < 0)
         RaiseWriteInFolder(errno, procedure_, target_);
-    if (document && exists)
-        GiveReaders(fd_, target_, st.st_mode, st.st_uid, st.st_gid);
-    else
+    if (!document || !exists) {
         ::fchmod(fd_, document ? CreationMode() : 0600);
+        return;
+    }
+    // The new file takes the old one's owner, group, mode and ACL before anything is written: a
+    // file that cannot keep them does not replace the old one, which stays as it was.
+    Readers readers;
+    int err = ReadersOf(st, -1, target_, readers);
+    const bool ownerRefused = err == 0 && GiveOwner(fd_, target_, readers.owner) != 0;
+    mode_t special = 0;
+    if (err == 0 && !ownerRefused)
+        err = GiveReaders(fd_, target_, readers, special);
+    special_ = special;
+    if (err == 0 && !ownerRefused)
+        return;
+    Drop();
+    if (ownerRefused)
+        RaiseAnotherUsersFile(procedure_, target_, readers.owner);
+    RaiseHostError(err, procedure_, target_, Missing::File);
 }
 
-AtomicWriter::~AtomicWriter()
+void AtomicWriter::Drop()
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        if (!tempPath_.isEmpty())
-            ::unlink(N(tempPath_).constData());
-    }
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    if (!tempPath_.isEmpty())
+        ::unlink(N(tempPath_).constData());
 }
+
+AtomicWriter::~AtomicWriter() { Drop(); }
 
 namespace {
 
@@ -747,10 +897,19 @@ void AtomicWriter::Write(const char* data, qsizetype size)
         AtomicWriteHook()(target_, written_);
 }
 
-void AtomicWriter::SetPermissions(unsigned mode, unsigned owner, unsigned group)
+void AtomicWriter::SetPermissionsOf(const QString& source)
 {
-    if (fd_ >= 0)
-        GiveReaders(fd_, target_, static_cast<mode_t>(mode), static_cast<uid_t>(owner), static_cast<gid_t>(group));
+    if (fd_ < 0)
+        return;
+    struct stat st;
+    Readers readers;
+    int err = Stat(source, st) ? ReadersOf(st, -1, source, readers) : errno;
+    mode_t special = 0;
+    if (err == 0)
+        err = GiveReaders(fd_, target_, readers, special);
+    special_ = special;
+    if (err != 0)
+        RaiseHostError(err, procedure_, err == ENOENT ? source : target_, Missing::File);
 }
 
 void AtomicWriter::SetModificationTime(std::int64_t seconds, long nanoseconds)
@@ -780,12 +939,13 @@ void AtomicWriter::Commit(bool sync)
     if (!writing_)
         committing.emplace();
     abandoned_.reset();
+    GiveSpecialBits(fd_, special_);
     int err = !sync || ::fsync(fd_) == 0 ? 0 : errno;
     if (err == 0 && tempPath_.isEmpty()) {
         // The unnamed file gets a name only now, for the moment until the rename.
         err = LinkUnnamed(fd_, target_, tempPath_);
         if (err != 0 && err != ENOSPC && err != EDQUOT && err != EROFS)
-            err = CopyToNamed(fd_, target_, tempPath_);
+            err = CopyToNamed(fd_, target_, tempPath_, special_);
     }
     if (::close(fd_) != 0 && err == 0)
         err = errno;

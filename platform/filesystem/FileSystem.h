@@ -112,9 +112,12 @@ enum class WriteTarget {
 
 // A file written beside its target and put in place by Commit, so the target is replaced whole
 // or not at all; without Commit the partial file goes away. A document replaced keeps who may
-// read and write it: its group and its mode are given to the new file before it takes the old
-// one's place. Where the user may not give that group (they are not a member of it), the new file
-// has the user's group without the group's bits: it is never open to more people than the old.
+// use it: its owner, group, mode and access ACL are given to the new file before it takes the
+// old one's place. Where the user may not give that group (they are not a member of it), the new
+// file has the user's group without the group's rights: it is never open to more people than the
+// old. A document of another user's that the user may not give back to its owner (anyone but a
+// process with the right to change owners) is refused, naming the owner, and so is one whose ACL
+// cannot be given: the old file stays as it was.
 // While it is written the file has no name (an unnamed file in the target's folder), so a process
 // killed meanwhile leaves nothing beside the target; it gets a hidden name only for the moment
 // between Commit's link and its rename. A file system without unnamed files gets a hidden named
@@ -126,7 +129,7 @@ enum class WriteTarget {
 class AtomicWriter {
 public:
     // Raises like the host refuses (76 for a missing folder, 70 for a folder in the way, a file
-    // with several names or one the user may not write, ...).
+    // with several names, one the user may not write or may not give back to its owner, ...).
     AtomicWriter(QString target, QString procedure, WriteTarget kind = WriteTarget::Document);
     ~AtomicWriter();
     AtomicWriter(const AtomicWriter&) = delete;
@@ -134,9 +137,10 @@ public:
 
     void Write(const char* data, qsizetype size);
     void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
-    // Gives the file the mode and group of the file it copies (owned by owner), under the same
-    // rule as a replaced document's: a group that cannot be given takes the group's bits with it.
-    void SetPermissions(unsigned mode, unsigned owner, unsigned group);
+    // Gives the file the group, mode and access ACL of the file at source, which it copies, under
+    // the same rule as a replaced document's: a group that cannot be given takes the group's
+    // rights with it. The file's owner stays as the writer settled it.
+    void SetPermissionsOf(const QString& source);
     void SetModificationTime(std::int64_t seconds, long nanoseconds = 0);
     // For output that can be made again (a PDF): from now on an end forced from outside does not
     // wait for this write but drops it, file and all; only Commit is still waited for.
@@ -146,10 +150,14 @@ public:
     void Commit(bool sync = true);
 
 private:
+    // Closes the file and removes its hidden name, if it has one.
+    void Drop();
+
     QString target_;
     QString procedure_;
     QString tempPath_; // empty while the file has no name
     int fd_ = -1;
+    unsigned special_ = 0; // set-user, set-group and sticky bits, given again after the writes
     qint64 written_ = 0;
     std::optional<platform::system::WriteInProgress> writing_{std::in_place};
     std::optional<platform::system::AbandonedOnEnd> abandoned_;
@@ -176,6 +184,11 @@ void SetAtomicOpenFault(std::function<int(const QString& target)> fault);
 // target's path: a non-zero host error number refuses the change as the host would (a group the
 // user is not a member of), whoever runs the test. An empty hook restores the host's answer.
 void SetGroupChangeFault(std::function<int(const QString& target)> fault);
+// Asked before the file that replaces a document is given the document's owner, with the
+// target's path: a non-zero host error number refuses it as the host refuses an ordinary user
+// (the save is then refused as for another user's file), whoever runs the test and whoever owns
+// the file. An empty hook restores the host's answer.
+void SetOwnerChangeFault(std::function<int(const QString& target)> fault);
 
 // Asked before a document is replaced, with the file's path: a non-zero host error number refuses
 // it as the host's access check would (a file of another user's, a read-only mount), whoever runs

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <csignal>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +29,27 @@ protected:
     {
         struct stat st {};
         return ::lstat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : 01000000;
+    }
+    // The ways a file is replaced with the text "new": a save (through an unnamed file, or the
+    // hidden named file of file systems without them), and a copy onto it of a file with its
+    // group, mode and ACL, the target's own made plain and open first so that what it ends
+    // with can only come from the source.
+    static void SaveOver(const QString& target) { WriteFileAtomically(target, "new"); }
+    static void SaveOverThroughNamedFile(const QString& target)
+    {
+        SetUnnamedTemporaryFiles(false);
+        WriteFileAtomically(target, "new");
+        SetUnnamedTemporaryFiles(true);
+    }
+    void CopyOver(const QString& target) const
+    {
+        const QString source = write("source.txt", "new");
+        testsupport::SetReaders(source, testsupport::ReadersOf(target));
+        testsupport::SetAcl(source, testsupport::AclOf(target));
+        testsupport::Setfacl({"-b", target});
+        ::chmod(QFile::encodeName(target).constData(), 0666);
+        CopyFile(source, target);
+        QFile::remove(source);
     }
     QStringList listing(const QString& folder = {}) const
     {
@@ -352,9 +375,11 @@ TEST_F(FileSystem, AtomicWritesWithAndWithoutUnnamedFiles)
         bool seenWhileWriting;
     };
     const Row rows[] = {{"unnamed", true, false}, {"hidden named", false, true}};
-    // The test's own folder is the user's, with a group its files may have.
-    struct stat folder;
-    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &folder), 0);
+    // The file whose permissions the written one takes, kept out of the folder that is listed.
+    QTemporaryDir elsewhere;
+    const QString readers = elsewhere.filePath("readers.txt");
+    QFile(readers).open(QIODevice::WriteOnly);
+    ::chmod(QFile::encodeName(readers).constData(), 0604);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         SetUnnamedTemporaryFiles(row.unnamed);
@@ -367,7 +392,7 @@ TEST_F(FileSystem, AtomicWritesWithAndWithoutUnnamedFiles)
                 out.Write("new ");
                 out.Write("text");
                 EXPECT_EQ(listing().size(), (existing ? 1 : 0) + (row.seenWhileWriting ? 1 : 0)) << listing().join(",").toStdString();
-                out.SetPermissions(0604, folder.st_uid, folder.st_gid);
+                out.SetPermissionsOf(readers);
                 out.Commit();
             }
             EXPECT_EQ(listing(), QStringList({"doc.txt"}));
@@ -389,18 +414,9 @@ TEST_F(FileSystem, AReplacedFileKeepsItsGroupAndMode)
     using testsupport::Readers;
     const gid_t other = testsupport::OtherGroup(path());
     const gid_t own = testsupport::NewFileGroup(path());
-    const auto atomically = [](const QString& target) { WriteFileAtomically(target, "new"); };
-    const auto named = [](const QString& target) {
-        SetUnnamedTemporaryFiles(false);
-        WriteFileAtomically(target, "new");
-        SetUnnamedTemporaryFiles(true);
-    };
-    const auto copy = [this](const QString& target) {
-        const QString source = write("source.txt", "new");
-        testsupport::SetReaders(source, testsupport::ReadersOf(target));
-        CopyFile(source, target);
-        QFile::remove(source);
-    };
+    const auto atomically = SaveOver;
+    const auto named = SaveOverThroughNamedFile;
+    const auto copy = [this](const QString& target) { CopyOver(target); };
     struct Row {
         const char* why;
         std::function<void(const QString& target)> replace;
@@ -429,6 +445,131 @@ TEST_F(FileSystem, AReplacedFileKeepsItsGroupAndMode)
         EXPECT_EQ(read(target), "new");
         EXPECT_EQ(testsupport::ReadersOf(target), row.after);
         EXPECT_EQ(listing(), QStringList({"doc.txt"}));
+        QFile::remove(target);
+    }
+}
+
+// A replaced file keeps its access ACL: a colleague named in it keeps their rights, and the
+// mode's group bits, which are the ACL's mask, never become the group's rights. Where the group
+// cannot be given, the owning group's entry loses its rights and named entries keep theirs. A
+// copy takes its source's ACL; a plain file stays plain in a folder whose default ACL names
+// someone.
+TEST_F(FileSystem, AReplacedFileKeepsItsAccessAcl)
+{
+    if (!testsupport::SetAcl(write("probe.txt", ""), "u::rw-,u:12345:r--,g::---,m::r--,o::---"))
+        GTEST_SKIP() << "the file system holding the test folder has no ACLs";
+    QFile::remove(path("probe.txt"));
+    const gid_t own = testsupport::NewFileGroup(path());
+    const auto atomically = SaveOver;
+    const auto named = SaveOverThroughNamedFile;
+    const auto copy = [this](const QString& target) { CopyOver(target); };
+    const auto inDefaultAclFolder = [this](const QString& target) {
+        testsupport::Setfacl({"-d", "--set", "u::rwx,u:12345:rwx,g::---,m::rwx,o::---", path()});
+        WriteFileAtomically(target, "new");
+        testsupport::Setfacl({"-b", path()});
+    };
+    const QString colleague = "user::rw-,user:12345:r--,group::---,mask::r--,other::---";
+    const QString colleagueWrites = "user::rw-,user:12345:rw-,group::---,mask::rw-,other::---";
+    struct Row {
+        const char* why;
+        std::function<void(const QString& target)> replace;
+        QString before;
+        int groupRefusal; // what the host answers to the change of group
+        QString after;
+        bool ownGroup;    // the file ends with a new file's group
+    };
+    const Row rows[] = {
+        {"a colleague may read", atomically, colleague, 0, colleague, false},
+        {"a colleague may write, the group nothing", atomically, colleagueWrites, 0, colleagueWrites, false},
+        {"through a hidden named file", named, colleague, 0, colleague, false},
+        {"a copy takes its source's", copy, colleagueWrites, 0, colleagueWrites, false},
+        {"a group that may not be given", atomically,
+         "user::rw-,user:12345:r--,group::r--,mask::r--,other::---", EPERM, colleague, true},
+        {"a plain file in a folder with a default ACL", inDefaultAclFolder, "user::rw-,group::---,other::---", 0,
+         "user::rw-,group::---,other::---", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString target = write("doc.txt", "old");
+        testsupport::SetReaders(target, {testsupport::OtherGroup(path()), 0600});
+        const gid_t group = testsupport::ReadersOf(target).group;
+        ASSERT_TRUE(testsupport::SetAcl(target, row.before));
+        ASSERT_EQ(testsupport::AclOf(target), row.before);
+        SetGroupChangeFault([&](const QString& p) { return p == target ? row.groupRefusal : 0; });
+        row.replace(target);
+        SetGroupChangeFault({});
+        EXPECT_EQ(read(target), "new");
+        EXPECT_EQ(testsupport::AclOf(target), row.after);
+        EXPECT_EQ(testsupport::ReadersOf(target).group, row.ownGroup ? own : group);
+        EXPECT_EQ(listing(), QStringList({"doc.txt"}));
+        QFile::remove(target);
+    }
+}
+
+// A replaced file keeps its owner. A process with the right to change owners gives another
+// user's document back to them; anyone else is refused, with the owner named, and the document
+// stays as it was: the new file would be theirs, and the owner could lose it. A folder with the
+// sticky bit that is not the user's lets nobody replace another user's file, and says so. The
+// owner seam refuses the change whoever runs the test; the change itself is seen when it runs
+// with the right to change owners.
+TEST_F(FileSystem, AnotherUsersDocumentKeepsItsOwnerOrIsRefused)
+{
+    const uid_t other = 65534;
+    const bool mayGiveOwners = ::chown(QFile::encodeName(write("probe.txt", "")).constData(), other, -1) == 0;
+    QFile::remove(path("probe.txt"));
+    // A sticky folder of someone else's: made so where owners may be given, else the shared one.
+    QString sticky = path("sticky");
+    if (mayGiveOwners) {
+        QDir().mkpath(sticky);
+        ::chmod(QFile::encodeName(sticky).constData(), 01777);
+        ::chown(QFile::encodeName(sticky).constData(), other, -1);
+    } else {
+        sticky = QStringLiteral("/tmp");
+        struct stat st;
+        if (::stat("/tmp", &st) != 0 || !(st.st_mode & S_ISVTX) || st.st_uid == ::geteuid())
+            GTEST_SKIP() << "no sticky folder of another user's to write in";
+    }
+    const struct passwd* user = ::getpwuid(::geteuid());
+    const QString userName = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid());
+    struct Row {
+        const char* why;
+        QString folder;
+        int ownerRefusal;  // what the host answers to the change of owner
+        QString text;      // "" where the document is replaced; %1 the owner, %2 the file
+    };
+    const QString ownerText = "ユーザー %1 のファイルには、持ち主を変えずに上書きすることはできません。"
+                              "「名前を付けて保存」で別のファイルに保存してください。 (%2)";
+    const QString stickyText = "このフォルダでは、ほかのユーザー(%1)のファイルを置き換えることはできません。"
+                               "「名前を付けて保存」で別の名前を付けて保存してください。 (%2)";
+    const Row rows[] = {
+        {"given back to its owner", path(), 0, {}},
+        {"an owner that may not be given back", path(), EPERM, ownerText},
+        {"in a sticky folder of someone else's", sticky, EPERM, stickyText},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString target = row.folder + QStringLiteral("/vellumora-owner-test-%1.txt").arg(::getpid());
+        {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        if (mayGiveOwners) {
+            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), other, -1), 0);
+        }
+        ::chmod(QFile::encodeName(target).constData(), 04640);
+        const uid_t owner = testsupport::OwnerOf(target);
+        const unsigned mode = modeOf(target);
+        SetOwnerChangeFault([&](const QString& p) { return p == target ? row.ownerRefusal : 0; });
+        const QString raised = testsupport::RaisedText([&] { WriteFileAtomically(target, "new"); });
+        SetOwnerChangeFault({});
+        const QString ownerName = owner == other ? QStringLiteral("nobody") : userName;
+        EXPECT_EQ(raised, row.text.isEmpty() ? QString() : row.text.arg(ownerName, target));
+        EXPECT_EQ(read(target), row.text.isEmpty() ? "new" : "old");
+        EXPECT_EQ(testsupport::OwnerOf(target), owner);
+        EXPECT_EQ(modeOf(target), mode);
+        EXPECT_EQ(QDir(row.folder).entryList(QDir::Hidden | QDir::Files).filter("vellumora-owner-test"),
+                  QStringList(GetFileName(target)));
         QFile::remove(target);
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// Who may read a file: its group and mode, and a group a test may give a file other than the
-// one new files get, so that a replaced file's group can be seen to stay.
+// Who may read a file: its group and mode, its owner and access ACL, and a group a test may give
+// a file other than the one new files get, so that a replaced file's group can be seen to stay.
 
 #include <QFile>
+#include <QProcess>
 #include <QString>
 
 #include <sys/stat.h>
@@ -73,5 +74,33 @@ inline gid_t OtherGroup(const QString& folder)
     QFile::remove(probe);
     return found;
 }
+
+inline uid_t OwnerOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-2);
+}
+
+// A file's access ACL in short text, entries by number ("user::rw-,user:1234:r--,group::---,
+// mask::r--,other::---"); "" when it cannot be read.
+inline QString AclOf(const QString& path)
+{
+    QProcess getfacl;
+    getfacl.start(QStringLiteral("getfacl"), {"--omit-header", "--numeric", "--no-effective", "--absolute-names", path});
+    if (!getfacl.waitForFinished() || getfacl.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(getfacl.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).join(',');
+}
+
+// Runs setfacl with these arguments; false where the file system has no ACLs or the tool is missing.
+inline bool Setfacl(const QStringList& arguments)
+{
+    QProcess setfacl;
+    setfacl.start(QStringLiteral("setfacl"), arguments);
+    return setfacl.waitForFinished() && setfacl.exitStatus() == QProcess::NormalExit && setfacl.exitCode() == 0;
+}
+
+// Sets a file's access ACL from short text.
+inline bool SetAcl(const QString& path, const QString& acl) { return Setfacl({"--set", acl, path}); }
 
 } // namespace testsupport
