@@ -151,10 +151,10 @@ std::unique_ptr<QFileDialog> FileDialog(CommonDialog& d, bool save)
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixFollow);
     if (!d.FileName.isEmpty())
         dialog.selectFile(d.FileName);
-    // The detail view's size and type columns are as wide as their texts: the toolkit sizes them
-    // for short English texts, and cuts "6 バイト" or "pad ファイル" in the middle.
+    // The detail view's size, type and date columns are as wide as their texts: the toolkit sizes
+    // them for short English texts, and cuts "6 バイト" or "pad ファイル" in the middle.
     if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        for (const int column : {1, 2})
+        for (const int column : {1, 2, 3})
             details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     return made;

@@ -229,8 +229,8 @@ TEST_F(FileDialogs, AFolderIsShownWithoutOpeningAnyFileInIt)
 }
 
 // The detail view speaks the program's language: a file's type is "<extension> ファイル", or
-// "ファイル" without one, where the system does not know its name. Its size and type columns show
-// their texts whole, whatever the toolkit's own widths (a size under 1 KiB is "6 バイト").
+// "ファイル" without one, where the system does not know its name. Its size, type and date columns
+// show their texts whole, whatever the toolkit's own widths (a size under 1 KiB is "6 バイト").
 TEST_F(FileDialogs, TheDetailViewShowsTypesInJapaneseAndSizesWhole)
 {
     ASSERT_TRUE(platform::system::UseJapaneseToolkitTexts());
@@ -274,14 +274,15 @@ TEST_F(FileDialogs, TheDetailViewShowsTypesInJapaneseAndSizesWhole)
     }
     // Each column as wide as its widest text needs, once the view has caught up with the rows.
     const auto whole = [&] {
-        for (const int column : {1, 2})
+        for (const int column : {1, 2, 3})
             if (details->header()->sectionSize(column) < needs(column))
                 return false;
         return true;
     };
     EXPECT_TRUE(QTest::qWaitFor(whole, 5000))
         << "size " << details->header()->sectionSize(1) << " < " << needs(1) << ", type "
-        << details->header()->sectionSize(2) << " < " << needs(2);
+        << details->header()->sectionSize(2) << " < " << needs(2) << ", date " << details->header()->sectionSize(3)
+        << " < " << needs(3);
     dialog->close();
 }
 
