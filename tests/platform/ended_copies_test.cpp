@@ -1,6 +1,7 @@
 #include "platform/system/EndedCopies.h"
 #include "platform/system/System.h"
 
+#include "support/FolderLock.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -10,11 +11,10 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,12 +140,12 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
                            w + "zipwork.tmp.dir/Vellumora.txt", w + "zipwork.tmp.dir/.Vellumora.txt.saving"};
     };
     // A lock held on the folder itself, as a running copy holds it, until the row is done.
-    std::vector<int> locks;
+    std::vector<std::unique_ptr<testsupport::FolderLock>> locks;
     const auto locked = [&locks](const std::function<QStringList(const QString& at)>& make) {
         return [&locks, make](const QString& at) {
             const QStringList made = make(at);
-            locks.push_back(::open(QFile::encodeName(at).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            EXPECT_EQ(::flock(locks.back(), LOCK_EX | LOCK_NB), 0);
+            locks.push_back(std::make_unique<testsupport::FolderLock>(at));
+            EXPECT_TRUE(locks.back()->Take());
             return made;
         };
     };
@@ -237,8 +237,7 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
             EXPECT_EQ(Present(p), !row.removed) << p.toStdString();
         EXPECT_EQ(read(path("outside/keep.txt")), QByteArray("kept"));
         EXPECT_TRUE(QFileInfo(path("private")).isDir());
-        for (const int lock : std::exchange(locks, {}))
-            ::close(lock);
+        locks.clear();
         // What stayed goes before the next row, by the test's own hand.
         ::chmod(QFile::encodeName(folder + "/" + row.name).constData(), 0700);
         if (QFileInfo(folder + "/" + row.name).isSymLink() || QFileInfo(folder + "/" + row.name).isFile())
@@ -363,20 +362,6 @@ TEST_F(EndedCopies, WhatWasPutAtTheNameAfterTheFolderWasLookedAtStaysWithWhatItH
     }
 }
 
-namespace {
-
-// Whether someone holds the folder's lock.
-bool Locked(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return fd >= 0 && !free;
-}
-
-} // namespace
-
 // The start of another copy sweeps the temporary folder while a copy makes its run folder, in the
 // moment between the making and the lock. The folder is locked before it comes to its name, and
 // the sweep leaves it; only a copy that stood still there for a minute finds its folder taken for
@@ -424,7 +409,7 @@ TEST_F(EndedCopies, ASweepWhileACopyMakesItsRunFolderLeavesIt)
         ASSERT_TRUE(made);
         EXPECT_EQ(left, QStringList{seen.front().mid(1)}) << "at its name, the starting mark gone";
         EXPECT_EQ(made->path, path("tmp/" + seen.front().mid(1)));
-        EXPECT_TRUE(Locked(made->path));
+        EXPECT_TRUE(testsupport::Locked(made->path));
         EXPECT_EQ(RemoveWorkFilesOfEndedCopies(path("tmp"), Shapes()), 0) << "locked while the copy works there";
         platform::system::RemoveWorkOfThisCopy();
         EXPECT_FALSE(QFileInfo::exists(made->path));

@@ -7,6 +7,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/vbrt/Format.h"
+#include "support/FolderLock.h"
 #include "support/ShellFakeServices.h"
 
 #include "support/RaisedError.h"
@@ -23,8 +24,6 @@
 #include <functional>
 #include <limits>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +33,8 @@ using namespace vellumora;
 namespace {
 
 using Parts = std::array<FilePart, 6>;
+using testsupport::FolderLock;
+using testsupport::Locked;
 
 QString Issue(const Parts& p)
 {
@@ -234,35 +235,6 @@ unsigned ModeOf(const QString& path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 01000000;
-}
-
-// The lock on a folder itself, as a running copy holds it on its run folder.
-class FolderLock {
-public:
-    explicit FolderLock(const QString& folder)
-        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-    }
-    ~FolderLock() { Release(); }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool Take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
-    void Release()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-// Whether someone else holds the folder's lock.
-bool Locked(const QString& folder)
-{
-    FolderLock lock(folder);
-    return QFileInfo(folder).isDir() && !lock.Take();
 }
 
 // The run's work files lie in a folder of its own in the temporary folder, which only the user may
