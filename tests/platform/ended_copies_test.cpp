@@ -180,7 +180,7 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
          locked(folder(0700, {})), false, true},
         {"a starting name a minute old holding a work file", Temporary, ".vellumora." + alive + ".Ab12Cd",
          folder(0700, {"vellumora." + alive + ".copy.tmp"}), false, true},
-        {"a run folder's name under a user's folder name beginning with a dot", Temporary,
+        {"a user's hidden folder, named like no starting name", Temporary,
          ".vellumora." + dead + ".notes", folder(0700, {}), false, true},
         {"this copy's run folder", Temporary, "vellumora." + self + ".Ab12Cd", folder(0700, runFiles(self)), false},
         {"a user's file", Temporary, "vellumora." + dead + ".notes.txt", file, false},
