@@ -164,22 +164,20 @@ void RunFolderMake(const QString& source, const QString& consequence)
 {
     const QString program = ProcessNamePrefix();
     const QString temporary = TemporaryFileFolders().constFirst();
-    QString folder;
     std::optional<sys::MadeFolder> made;
-    // The start of a copy that cannot tell this one runs (it runs in another PID namespace) may take
-    // a folder just made, before this copy locked it, for a killed copy's: another is made then.
+    // The start of another copy may take a folder for a killed copy's when this one stood still
+    // for long between making it and locking it: another is made then.
     for (int attempt = 0; attempt < 3 && !made; ++attempt) {
         try {
-            folder = fs::CreatePrivateFolder(temporary, program + QLatin1Char('.'));
+            made = sys::WorkFolderMade(temporary, program + QLatin1Char('.'));
         } catch (const platform::vbrt::Error& e) {
             RaiseTemporaryFolderTrouble(source, temporary, consequence, &e);
         }
-        made = sys::WorkFolderMade(folder);
     }
     if (!made)
-        platform::vbrt::RaiseNumber(platform::vbrt::ErrorNumber::PathNotFound, source, folder);
+        platform::vbrt::RaiseNumber(platform::vbrt::ErrorNumber::PathNotFound, source, temporary);
     utilities.RunFolder = *made;
-    utilities.TemporaryPrefix = platform::vbrt::Trim(folder + QLatin1Char('/') + program);
+    utilities.TemporaryPrefix = platform::vbrt::Trim(made->path + QLatin1Char('/') + program);
     utilities.TemporaryPrefixAbsolute = CommonServices->GetAbsolutePathName(utilities.TemporaryPrefix);
 }
 

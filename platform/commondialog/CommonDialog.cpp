@@ -6,8 +6,10 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QTreeView>
 
 #include <deque>
 #include <memory>
@@ -101,7 +103,7 @@ public:
         // A name the database does not know (the program's own ".pad" among them) is typed by its
         // extension rather than shown as unknown.
         if (type.isDefault())
-            return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix() + QStringLiteral(" File");
+            return info.suffix().isEmpty() ? QStringLiteral("ファイル") : info.suffix() + QStringLiteral(" ファイル");
         return type.comment().isEmpty() ? type.name() : type.comment();
     }
 
@@ -149,6 +151,12 @@ std::unique_ptr<QFileDialog> FileDialog(CommonDialog& d, bool save)
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixFollow);
     if (!d.FileName.isEmpty())
         dialog.selectFile(d.FileName);
+    // The detail view's size, type and date columns are as wide as their texts: the toolkit sizes
+    // them for short English texts, and cuts "6 バイト" or "pad ファイル" in the middle.
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        for (const int column : {1, 2, 3})
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     return made;
 }
 

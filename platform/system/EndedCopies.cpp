@@ -1,6 +1,7 @@
 #include "platform/system/EndedCopies.h"
 
 #include "platform/filesystem/FileSystem.h"
+#include "platform/system/System.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +63,13 @@ bool EndedCopy(pid_t id)
 {
     return id != ::getpid() && Ended(id);
 }
+
+// How long a copy may take from making its run folder to locking it. A folder still unlocked
+// under its starting name after that was left by a copy that ended as it made it.
+constexpr std::int64_t kStartingNanoseconds = 60LL * 1000000000;
+
+// The starting name of a run folder: its name with a "." before.
+constexpr char kStartingMark = '.';
 
 std::optional<uid_t>& WorkFileOwner()
 {
@@ -256,6 +264,10 @@ public:
         const QString prefix = program_ + QLatin1Char('.') + QString::number(id) + QLatin1Char('.');
         return id != 0 && filesystem::IsPrivateFolderName(name, prefix) ? id : 0;
     }
+    pid_t StartingRunFolder(const QString& name) const
+    {
+        return name.startsWith(QLatin1Char(kStartingMark)) ? RunFolder(name.mid(1)) : 0;
+    }
 
 private:
     static QRegularExpression Whole(const QRegularExpression& e)
@@ -333,15 +345,22 @@ int RemoveLeftOvers(const QString& folder, const WorkFileShapes& given, Sweep sw
         // The program makes nothing at the top of the temporary folder but its run folders: a
         // file or folder there that earlier versions made under a work file's name is left, for
         // it may as well be the user's.
-        const pid_t id = S_ISDIR(entry.st.st_mode) ? shapes.RunFolder(entry.name) : 0;
-        if (id == 0 || (entry.st.st_mode & 07777) != 0700 || !EndedCopy(id))
+        if (!S_ISDIR(entry.st.st_mode) || (entry.st.st_mode & 07777) != 0700)
             continue;
-        // A copy whose process id tells nothing here (one in another PID namespace) still holds
-        // its folder's lock while it runs. The lock taken is held while the folder goes, so that
-        // no copy starts working there meanwhile.
+        const pid_t starting = shapes.StartingRunFolder(entry.name);
+        const pid_t id = starting ? starting : shapes.RunFolder(entry.name);
+        if (id == 0 || id == ::getpid())
+            continue;
+        // A folder under its starting name is locked within moments of its making, and renamed.
+        const std::int64_t made = std::int64_t(entry.st.st_ctim.tv_sec) * 1000000000 + entry.st.st_ctim.tv_nsec;
+        if (starting && Now().toMSecsSinceEpoch() * 1000000 - made < kStartingNanoseconds)
+            continue;
+        // A running copy holds its folder's lock, whatever its process id tells here. The lock
+        // taken is held while the folder goes, so that no copy starts working there meanwhile.
         const Descriptor run(OpenFolderAsSeen(fd.get(), entry));
         Tree tree;
         if (run.get() >= 0 && LockFolder(run.get()) && RunFolderTree(run.get(), id, shapes, tree) &&
+            (!starting || (tree.files.empty() && tree.folders.empty())) &&
             RemoveTree(fd.get(), entry.bytes, run.get(), tree))
             ++removed;
     }
@@ -425,6 +444,30 @@ std::function<void(const QString&)>& BeforeMovedAside()
 {
     static std::function<void(const QString&)> seam;
     return seam;
+}
+
+std::function<void(const QString&)>& BeforeLocked()
+{
+    static std::function<void(const QString&)> seam;
+    return seam;
+}
+
+// Renames the entry from of the folder open at parent to, never over what stands at to. A file
+// system that cannot rename so renames only while nothing stands there: what could come to that
+// name in between is only a run folder that a copy under the same process id in another PID
+// namespace made with the same six characters.
+bool RenameNoReplace(int parent, const char* from, const char* to)
+{
+    if (::renameat2(parent, from, parent, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    struct stat st {};
+    if (::fstatat(parent, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && ::renameat(parent, from, parent, to) == 0;
 }
 
 // RemoveMadeFolder, beside the removal of entries it ends with.
@@ -537,30 +580,53 @@ bool RemoveMadeFolder(const MadeFolder& folder)
     return RemoveFolder(folder);
 }
 
-std::optional<MadeFolder> WorkFolderMade(const QString& path)
+std::optional<MadeFolder> WorkFolderMade(const QString& parent, const QString& namePrefix)
 {
-    if (path.isEmpty())
-        return std::nullopt;
-    const QByteArray bytes = QFile::encodeName(path);
-    Descriptor fd(::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const QString starting = filesystem::CreatePrivateFolder(parent, QLatin1Char(kStartingMark) + namePrefix);
+    const QFileInfo info(starting);
+    const Descriptor folder(::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray startingName = QFile::encodeName(info.fileName());
+    Descriptor fd(::openat(folder.get(), startingName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     std::optional<MadeFolder> made = FolderOpenAt(fd.get());
-    if (!made)
+    if (folder.get() < 0 || !made)
         return std::nullopt;
-    made->path = path;
-    // The start of a copy that cannot tell this one runs may have locked the new folder to remove
-    // it; locked after it went, it is no longer at its path.
+    made->path = starting;
+    if (BeforeLocked())
+        BeforeLocked()(starting);
     if (!LockFolder(fd.get())) {
+        // The start of another copy took the folder for left and removes it.
         if (errno == EWOULDBLOCK)
             return std::nullopt;
         // A file system without such locks: the folder is kept as a process id alone keeps it.
         ::close(fd.release());
     }
-    if (const auto now = FolderAt(AT_FDCWD, bytes); !now || !SameFolder(now->first, *made))
+    // Locked after such a start removed it, it is no longer at its name.
+    if (const auto now = FolderAt(folder.get(), startingName); !now || !SameFolder(now->first, *made))
         return std::nullopt;
+    // Its name without the starting mark, or, taken meanwhile, the same with six new characters.
+    std::string name = startingName.mid(1).toStdString();
+    bool placed = false;
+    for (int attempt = 0; attempt < 100 && !placed && !name.empty(); ++attempt) {
+        placed = RenameNoReplace(folder.get(), startingName.constData(), name.c_str());
+        if (!placed && errno != EEXIST)
+            break;
+        if (!placed)
+            name = AsideName(name);
+    }
+    if (!placed) {
+        RemoveMadeFolder(*made);
+        return std::nullopt;
+    }
+    made->path = info.path() + QLatin1Char('/') + QFile::decodeName(QByteArray::fromStdString(name));
     ThisCopysWork& work = Work();
     const std::lock_guard lock(work.mutex);
     work.folders.push_back({*made, fd.release()});
     return made;
+}
+
+void SetBeforeFolderLocked(std::function<void(const QString& path)> seam)
+{
+    BeforeLocked() = std::move(seam);
 }
 
 void WorkFolderLeft(const MadeFolder& folder)

@@ -26,17 +26,22 @@ struct WorkFileShapes {
     QRegularExpression folderFile;
 };
 
-// Removes from the temporary folder what copies of the program whose process no longer runs left
-// there: a copy's run folder ("<program>.<process id>." and six letters and digits, a folder of
-// this user's that nobody else may enter, 0700, as CreatePrivateFolder makes it) with all it
-// holds, when all it holds is that copy's work files and work folders (regular files, and folders
-// holding only files of their shape). A work file may also be under the hidden name its writer
-// gives it for a moment (HiddenNameTarget). Nothing else at the top of the temporary folder goes:
-// the program makes nothing else there, and a file named like an earlier version's work file may
-// as well be the user's. Only this user's entries, never this process's nor those of a process
-// id that runs, nor a run folder whose lock someone holds (WorkFolderMade): a copy in another PID
-// namespace runs under an id that looks ended here. A link is never followed nor removed, and a
-// folder holding anything else stays whole. Gives the number of entries removed.
+// Removes from the temporary folder what copies of the program that no longer work there left:
+// a copy's run folder ("<program>.<process id>." and six letters and digits, a folder of this
+// user's that nobody else may enter, 0700, as CreatePrivateFolder makes it) with all it holds,
+// when all it holds is that copy's work files and work folders (regular files, and folders holding
+// only files of their shape). A work file may also be under the hidden name its writer gives it
+// for a moment (HiddenNameTarget). Nothing else at the top of the temporary folder goes: the
+// program makes nothing else there, and a file named like an earlier version's work file may as
+// well be the user's. A copy holds its run folder's lock (WorkFolderMade) for as long as it works
+// there, and the lock decides, whatever runs under the process id of the folder's name: a copy in
+// another PID namespace runs under an id that looks ended here, and a copy that was process 1 of
+// its namespace, or whose id was given to another process since, looks alive. A folder whose lock
+// is free goes; one the file system cannot lock stays. Also goes the run folder of a copy that
+// ended as it made it, still empty under its starting name (the run folder's name with a "."
+// before it) with its lock free a minute after it was made (Now). Only this user's entries, never
+// this process's. A link is never followed nor removed, and a folder holding anything else stays
+// whole. Gives the number of entries removed.
 int RemoveWorkFilesOfEndedCopies(const QString& folder, const WorkFileShapes& shapes);
 // The same for the folder the user's copies share their exchange files in: only work files go.
 int RemoveExchangeFilesOfEndedCopies(const QString& folder, const WorkFileShapes& shapes);
@@ -78,13 +83,20 @@ void SetBeforeFolderMovedAside(std::function<void(const QString& path)> seam);
 // merely named like it: the folders it made (its run folder, any it made again after a cleaner
 // removed one, one it stopped using because someone changed its mode), and the files it named in
 // the folder it shares with the user's other copies. Kept for any thread: an end that cannot wait
-// for the window thread reads it on a thread of its own. The folder made at path is recorded as
-// it stands now, and given back; it is locked for as long as this copy works there (a BSD lock on
-// the folder itself, which every PID namespace sees and which no program this one starts
-// inherits). None when the folder is no longer at its path, or the start of another copy holds
-// its lock to remove it: make another. On a file system without such locks the folder is kept
-// unlocked.
-std::optional<MadeFolder> WorkFolderMade(const QString& path);
+// for the window thread reads it on a thread of its own.
+//
+// Makes a run folder in parent, named namePrefix and six letters and digits (CreatePrivateFolder,
+// whose refusal it raises), records it and gives it back. The folder is locked for as long as this
+// copy works there (a BSD lock on the folder itself, which every PID namespace sees and which no
+// program this one starts inherits), and locked before it comes to its name: it is made under the
+// starting name, with a "." before, and renamed once locked, so that the start of another copy
+// never takes it for left between the making and the lock. None when the start of another copy
+// took it all the same (this one stood still for a minute in between): make another. On a file
+// system without such locks the folder is kept unlocked.
+std::optional<MadeFolder> WorkFolderMade(const QString& parent, const QString& namePrefix);
+// Testing seam: called by WorkFolderMade with the starting name's path once the folder is made
+// there and before it is locked (empty function: nothing is called).
+void SetBeforeFolderLocked(std::function<void(const QString& path)> seam);
 // This copy works no longer in the folder WorkFolderMade gave: its lock goes, and the folder stays
 // recorded, for the end to remove while it is still the folder made.
 void WorkFolderLeft(const MadeFolder& folder);

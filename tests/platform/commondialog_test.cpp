@@ -1,11 +1,14 @@
 #include "platform/commondialog/CommonDialog.h"
+#include "platform/system/System.h"
 
 #include "support/RaisedError.h"
 #include "support/TempFolder.h"
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -220,9 +223,67 @@ TEST_F(FileDialogs, AFolderIsShownWithoutOpeningAnyFileInIt)
     ASSERT_TRUE(shown) << listed().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(listed(), expected);
     // The program's own documents, which the system does not know by name, by their extension.
-    EXPECT_EQ(model->index(path(QStringLiteral("chart.pad")), 2).data().toString(), QStringLiteral("pad File"));
+    EXPECT_EQ(model->index(path(QStringLiteral("chart.pad")), 2).data().toString(), QStringLiteral("pad ファイル"));
     EXPECT_FALSE(readerCame) << "the FIFO was opened to be read";
     EXPECT_EQ(opened.join(QLatin1Char(' ')).toStdString(), "") << "files opened to show the folder";
+}
+
+// The detail view speaks the program's language: a file's type is "<extension> ファイル", or
+// "ファイル" without one, where the system does not know its name. Its size, type and date columns
+// show their texts whole, whatever the toolkit's own widths (a size under 1 KiB is "6 バイト").
+TEST_F(FileDialogs, TheDetailViewShowsTypesInJapaneseAndSizesWhole)
+{
+    ASSERT_TRUE(platform::system::UseJapaneseToolkitTexts());
+    struct Row {
+        const char* why;
+        QString name;
+        qsizetype bytes;
+        QString type;
+    };
+    const Row rows[] = {
+        {"the program's document, by its extension", QStringLiteral("chart.pad"), 6, QStringLiteral("pad ファイル")},
+        {"a file without an extension", QStringLiteral("notes"), 1023, QStringLiteral("ファイル")},
+        {"an unknown extension, kibibytes", QStringLiteral("drawing.vlm"), 150000, QStringLiteral("vlm ファイル")},
+    };
+    for (const Row& row : rows)
+        write(row.name, QByteArray(row.bytes, 'x'));
+    CommonDialog d;
+    d.InitDir = path();
+    d.Filter = QStringLiteral("すべてのﾌｧｲﾙ(*)|*");
+    const std::unique_ptr<QFileDialog> dialog = FileDialog(d, false);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->show();
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(details, nullptr);
+    // What a column's texts need, as the view measures them.
+    const auto needs = [view = static_cast<QAbstractItemView*>(details)](int column) {
+        return view->sizeHintForColumn(column);
+    };
+    const auto known = [&] {
+        for (const Row& row : rows)
+            if (model->index(path(row.name), 2).data().toString().isEmpty())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(known, 10000));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(model->index(path(row.name), 2).data().toString(), row.type);
+    }
+    // Each column as wide as its widest text needs, once the view has caught up with the rows.
+    const auto whole = [&] {
+        for (const int column : {1, 2, 3})
+            if (details->header()->sectionSize(column) < needs(column))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(whole, 5000))
+        << "size " << details->header()->sectionSize(1) << " < " << needs(1) << ", type "
+        << details->header()->sectionSize(2) << " < " << needs(2) << ", date " << details->header()->sectionSize(3)
+        << " < " << needs(3);
+    dialog->close();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/system/EndedCopies.h"
+#include "platform/system/System.h"
 
+#include "support/FolderLock.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -9,11 +11,10 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +22,12 @@ using platform::system::RemoveExchangeFilesOfEndedCopies;
 using platform::system::MadeFolderAt;
 using platform::system::RemoveMadeFolder;
 using platform::system::RemoveWorkFilesOfEndedCopies;
+using platform::system::SetBeforeFolderLocked;
 using platform::system::SetBeforeFolderMovedAside;
+using platform::system::SetClock;
 using platform::system::SetWorkFileOwner;
 using platform::system::WorkFileShapes;
+using platform::system::WorkFolderMade;
 
 namespace {
 
@@ -57,6 +61,8 @@ protected:
     {
         SetWorkFileOwner(std::nullopt);
         SetBeforeFolderMovedAside({});
+        SetBeforeFolderLocked({});
+        SetClock({});
     }
 
     // Makes a folder of the mode with the files named (a name with "/" in a folder of its own;
@@ -87,10 +93,12 @@ bool Present(const QString& p)
 
 } // namespace
 
-// What a killed copy made, by its exact shapes, goes; whatever else bears the program's name stays
-// whole: a user's files and folders, a copy that runs (also one whose process id looks ended
-// here, as a copy in another PID namespace does, and holds its folder's lock), this copy, a link,
-// a folder others may enter or holding anything the program does not make there.
+// What a killed copy made, by its exact shapes, goes, also when its process id runs here (process 1,
+// which runs in every PID namespace, or an id given to another process since): the lock it no
+// longer holds tells. Whatever else bears the program's name stays whole: a user's files and
+// folders, a copy that runs (its folder locked, whether its process id looks ended here, as a copy
+// in another PID namespace does, or not), this copy, a folder a copy is making, a link, a folder
+// others may enter or holding anything the program does not make there.
 TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
 {
     QProcess running;
@@ -113,6 +121,7 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
         QString name;
         std::function<QStringList(const QString& at)> make;  // every path it made
         bool removed;
+        bool aMinuteLater = false;  // the sweep runs a minute and more after the row was made
     };
     const auto file = [this](const QString& at) { return QStringList{write(QDir(path()).relativeFilePath(at), "x")}; };
     const auto folder = [this](mode_t mode, const QStringList& files) {
@@ -131,12 +140,12 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
                            w + "zipwork.tmp.dir/Vellumora.txt", w + "zipwork.tmp.dir/.Vellumora.txt.saving"};
     };
     // A lock held on the folder itself, as a running copy holds it, until the row is done.
-    std::vector<int> locks;
+    std::vector<std::unique_ptr<testsupport::FolderLock>> locks;
     const auto locked = [&locks](const std::function<QStringList(const QString& at)>& make) {
         return [&locks, make](const QString& at) {
             const QStringList made = make(at);
-            locks.push_back(::open(QFile::encodeName(at).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            EXPECT_EQ(::flock(locks.back(), LOCK_EX | LOCK_NB), 0);
+            locks.push_back(std::make_unique<testsupport::FolderLock>(at));
+            EXPECT_TRUE(locks.back()->Take());
             return made;
         };
     };
@@ -157,8 +166,22 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
          folder(0700, {work + "zipwork.tmp.zip.abc"}), false},
         {"a run folder's name whose spool folder holds twelve digits", Temporary, run,
          folder(0700, {work + "print.spool.tmp/304c6b1d6a43"}), false},
-        {"a running copy's run folder", Temporary, "vellumora." + alive + ".Ab12Cd", folder(0700, runFiles(alive)),
-         false},
+        {"a running copy's run folder", Temporary, "vellumora." + alive + ".Ab12Cd",
+         locked(folder(0700, runFiles(alive))), false},
+        {"a killed copy's run folder whose process id was given to another process", Temporary,
+         "vellumora." + alive + ".Ab12Cd", folder(0700, runFiles(alive)), true},
+        {"the run folder of a copy killed as process 1 of its PID namespace", Temporary, "vellumora.1.Ab12Cd",
+         folder(0700, runFiles("1")), true},
+        {"a run folder a copy has just made under its starting name, not locked yet", Temporary,
+         ".vellumora." + alive + ".Ab12Cd", folder(0700, {}), false},
+        {"a starting name left empty by a copy killed as it made its folder", Temporary,
+         ".vellumora." + alive + ".Ab12Cd", folder(0700, {}), true, true},
+        {"a starting name a minute old, locked", Temporary, ".vellumora." + alive + ".Ab12Cd",
+         locked(folder(0700, {})), false, true},
+        {"a starting name a minute old holding a work file", Temporary, ".vellumora." + alive + ".Ab12Cd",
+         folder(0700, {"vellumora." + alive + ".copy.tmp"}), false, true},
+        {"a user's hidden folder, named like no starting name", Temporary,
+         ".vellumora." + dead + ".notes", folder(0700, {}), false, true},
         {"this copy's run folder", Temporary, "vellumora." + self + ".Ab12Cd", folder(0700, runFiles(self)), false},
         {"a user's file", Temporary, "vellumora." + dead + ".notes.txt", file, false},
         {"a user's file named with a year", Temporary, "vellumora.2024.notes.txt", file, false},
@@ -205,6 +228,8 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
         SCOPED_TRACE(row.why);
         const QString folder = path(row.where == Temporary ? "tmp" : "shared");
         const QStringList made = row.make(folder + "/" + row.name);
+        const QDateTime later = QDateTime::currentDateTime().addSecs(61);
+        SetClock(row.aMinuteLater ? platform::system::Clock([later] { return later; }) : platform::system::Clock());
         const int removed = row.where == Temporary ? RemoveWorkFilesOfEndedCopies(folder, Shapes())
                                                    : RemoveExchangeFilesOfEndedCopies(folder, Shapes());
         EXPECT_EQ(removed, row.removed ? 1 : 0);
@@ -212,8 +237,7 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
             EXPECT_EQ(Present(p), !row.removed) << p.toStdString();
         EXPECT_EQ(read(path("outside/keep.txt")), QByteArray("kept"));
         EXPECT_TRUE(QFileInfo(path("private")).isDir());
-        for (const int lock : std::exchange(locks, {}))
-            ::close(lock);
+        locks.clear();
         // What stayed goes before the next row, by the test's own hand.
         ::chmod(QFile::encodeName(folder + "/" + row.name).constData(), 0700);
         if (QFileInfo(folder + "/" + row.name).isSymLink() || QFileInfo(folder + "/" + row.name).isFile())
@@ -336,4 +360,60 @@ TEST_F(EndedCopies, WhatWasPutAtTheNameAfterTheFolderWasLookedAtStaysWithWhatItH
         EXPECT_EQ(read(path("outside/keep.txt")), QByteArray("kept"));
         QDir(moved).removeRecursively();
     }
+}
+
+// The start of another copy sweeps the temporary folder while a copy makes its run folder, in the
+// moment between the making and the lock. The folder is locked before it comes to its name, and
+// the sweep leaves it; only a copy that stood still there for a minute finds its folder taken for
+// left, and is told so, with nothing of it left behind.
+TEST_F(EndedCopies, ASweepWhileACopyMakesItsRunFolderLeavesIt)
+{
+    QDir().mkpath(path("tmp"));
+    // Another copy's process id, alive here, as a copy started beside this one has.
+    QProcess running;
+    running.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted());
+    const QString prefix = "vellumora." + QString::number(running.processId()) + ".";
+    struct Row {
+        const char* why;
+        bool stoodStill;  // the sweep comes a minute after the making
+    };
+    const Row rows[] = {
+        {"a sweep at once", false},
+        {"a sweep after the copy stood still for a minute", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QStringList seen;
+        int swept = -1;
+        SetBeforeFolderLocked([&](const QString& at) {
+            seen << QDir(path("tmp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            const QDateTime later = QDateTime::currentDateTime().addSecs(61);
+            if (row.stoodStill)
+                SetClock([later] { return later; });
+            swept = RemoveWorkFilesOfEndedCopies(path("tmp"), Shapes());
+            SetClock({});
+            EXPECT_EQ(QFileInfo(at).isDir(), !row.stoodStill);
+        });
+        const std::optional<platform::system::MadeFolder> made = WorkFolderMade(path("tmp"), prefix);
+        SetBeforeFolderLocked({});
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_TRUE(seen.front().startsWith("." + prefix)) << "made under its starting name";
+        EXPECT_EQ(swept, row.stoodStill ? 1 : 0);
+        const QStringList left = QDir(path("tmp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (row.stoodStill) {
+            EXPECT_FALSE(made);
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(made);
+        EXPECT_EQ(left, QStringList{seen.front().mid(1)}) << "at its name, the starting mark gone";
+        EXPECT_EQ(made->path, path("tmp/" + seen.front().mid(1)));
+        EXPECT_TRUE(testsupport::Locked(made->path));
+        EXPECT_EQ(RemoveWorkFilesOfEndedCopies(path("tmp"), Shapes()), 0) << "locked while the copy works there";
+        platform::system::RemoveWorkOfThisCopy();
+        EXPECT_FALSE(QFileInfo::exists(made->path));
+    }
+    running.kill();
+    running.waitForFinished();
 }

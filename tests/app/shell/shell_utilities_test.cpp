@@ -7,6 +7,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/vbrt/Format.h"
+#include "support/FolderLock.h"
 #include "support/ShellFakeServices.h"
 
 #include "support/RaisedError.h"
@@ -23,8 +24,6 @@
 #include <functional>
 #include <limits>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +33,8 @@ using namespace vellumora;
 namespace {
 
 using Parts = std::array<FilePart, 6>;
+using testsupport::FolderLock;
+using testsupport::Locked;
 
 QString Issue(const Parts& p)
 {
@@ -236,35 +237,6 @@ unsigned ModeOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 01000000;
 }
 
-// The lock on a folder itself, as a running copy holds it on its run folder.
-class FolderLock {
-public:
-    explicit FolderLock(const QString& folder)
-        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-    }
-    ~FolderLock() { Release(); }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool Take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
-    void Release()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-// Whether someone else holds the folder's lock.
-bool Locked(const QString& folder)
-{
-    FolderLock lock(folder);
-    return QFileInfo(folder).isDir() && !lock.Take();
-}
-
 // The run's work files lie in a folder of its own in the temporary folder, which only the user may
 // enter, named like them so that a later start finds it when the run was killed.
 TEST_F(UtilitiesTest, TheRunKeepsItsWorkFilesInAFolderOnlyTheUserMayEnter)
@@ -279,6 +251,9 @@ TEST_F(UtilitiesTest, TheRunKeepsItsWorkFilesInAFolderOnlyTheUserMayEnter)
     EXPECT_EQ(prefix.fileName(), QStringLiteral("vellumora.3"));
     EXPECT_EQ(ModeOf(folder), 0700u);
     EXPECT_TRUE(Locked(folder)) << "held while the run works there, seen from every PID namespace";
+    EXPECT_EQ(QDir(path()).entryList({QStringLiteral(".vellumora.*")}, QDir::Dirs | QDir::Hidden).join(' ').toStdString(),
+              "")
+        << "nothing left under the starting name";
 
     // A second start of the utilities in one process keeps the run's one folder.
     UtilitiesInitialize();
@@ -543,7 +518,8 @@ TEST_F(UtilitiesTest, ExchangeFilesGoOnlyIntoAFolderThatIsTheUsersAlone)
 // behind; the next start removes them, its run folder with everything in it, and nothing of a copy
 // that runs nor the user's own files that bear the program's name and the killed copy's number. A
 // copy that runs in another PID namespace has a process id no process has here: the lock it holds
-// on its run folder keeps the folder, until the lock is free.
+// on its run folder keeps the folder, until the lock is free. A run folder whose lock is free goes
+// though a process runs under its id (the id given to another process since the copy was killed).
 TEST_F(UtilitiesTest, AStartRemovesWhatAKilledCopyLeftAndNothingOfARunningOne)
 {
     QProcess running;
@@ -556,6 +532,12 @@ TEST_F(UtilitiesTest, AStartRemovesWhatAKilledCopyLeftAndNothingOfARunningOne)
         Put(path(QStringLiteral("vellumora.%1.Ab12Cd/vellumora.%1.1.0.history.tmp").arg(alive)), "snapshot"),
         Put(shared + QStringLiteral("/vellumora.%1.clipboard.copy.kind-Obstinate1.tmp").arg(alive), "exchange"),
     };
+    ::chmod(QFile::encodeName(path(QStringLiteral("vellumora.%1.Ab12Cd").arg(alive))).constData(), 0700);
+    FolderLock runningLock(path(QStringLiteral("vellumora.%1.Ab12Cd").arg(alive)));
+    ASSERT_TRUE(runningLock.Take());
+    const QString reused = path(QStringLiteral("vellumora.%1.Re12Us").arg(alive));
+    Put(reused + QStringLiteral("/vellumora.%1.1.0.history.tmp").arg(alive), "snapshot");
+    ::chmod(QFile::encodeName(reused).constData(), 0700);
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -619,6 +601,7 @@ TEST_F(UtilitiesTest, AStartRemovesWhatAKilledCopyLeftAndNothingOfARunningOne)
     EXPECT_EQ(QDir(shared).entryList({killed}, QDir::AllEntries).join(' ').toStdString(), "");
     for (const QString& name : runningCopy + users + QStringList{elsewhereFile})
         EXPECT_TRUE(QFileInfo::exists(name)) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(reused)) << "its lock is free";
 
     // That copy ended: its lock is free, and the next start removes its folder.
     elsewhereLock.Release();
