@@ -103,6 +103,31 @@ void BM_OpenWithWindows(benchmark::State& state)
 }
 BENCHMARK(BM_OpenWithWindows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+[[gnu::noinline]] void RefreshWithWindows(BaseForm& main)
+{
+    main.Menu_FileRefresh_Click();
+    QCoreApplication::processEvents();
+}
+
+// ﾌｧｲﾙ > 再表示 of the document the open above shows: every window shown, laid out and stacked
+// again. Target: no dearer than the open with windows.
+void BM_RefreshWithWindows(benchmark::State& state)
+{
+    BaseForm main;
+    main.resize(1024, 768);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QCoreApplication::processEvents();
+    OpenWithWindows(main, Document());
+    for (auto _ : state) {
+        RefreshWithWindows(main);
+        state.counters["windows"] = double(main.workspace->subWindowList().size());
+    }
+    ApplicationGlobals.DocumentName.clear();
+    Drop();
+}
+BENCHMARK(BM_RefreshWithWindows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_OpenWindowless(benchmark::State& state)
 {
     const QString& path = Document();
