@@ -92,7 +92,8 @@ void CanvasOrderRestore()
     QMdiSubWindow* keptFrame = ShownFrame(kept);
     if (auto* keptCanvas = keptFrame && n > 0 ? qobject_cast<CanvasSurface*>(kept) : nullptr) {
         const auto row = std::find_if(CanvasOrder.begin() + 1, CanvasOrder.end(), [&](const auto& r) {
-            return r[0] >= 1 && static_cast<std::size_t>(r[0]) < B.size() && B[static_cast<std::size_t>(r[0])].form == keptCanvas;
+            const auto c = static_cast<std::size_t>(r[0]);
+            return r[0] >= 1 && c < B.size() && B[c].form == keptCanvas;
         });
         if (row != CanvasOrder.end())
             std::rotate(row, row + 1, CanvasOrder.begin() + static_cast<std::ptrdiff_t>(n) + 1);
@@ -146,7 +147,6 @@ void CanvasWindowActivate(CanvasSurface* form)
     else
         form->ZOrder();
     form->setFocus();
-
     // Activating the window that is active already tells nobody: the status bar learns here
     // which window is in front.
     FocusCanvasShow(form->Caption());
