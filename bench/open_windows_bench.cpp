@@ -13,6 +13,10 @@
 // most go to Qt's paint of the workspace, which joins the rectangles of every frame one at a
 // time (so in time that grows with the square of the frames) each time it is painted after a
 // frame changed.
+//
+// Redisplay of the same 3,000 windows ("refresh"), against the open with windows: 155.6 s (118 s
+// of processor) when each window was activated in turn, 0.77 s once stacked with one activation
+// (the open with windows 3.6-4.0 s in the same runs, on a loaded machine).
 
 #include "app/canvas/PageSetting.h"
 #include "app/core/CanvasSize.h"
@@ -84,13 +88,19 @@ void Drop()
     PadDrawRefresh(-1);
 }
 
-void BM_OpenWithWindows(benchmark::State& state)
+// The main window as the user finds it: shown at a common size and active.
+void MainWindowShow(BaseForm& main)
 {
-    BaseForm main;
     main.resize(1024, 768);
     main.show();
     QApplication::setActiveWindow(&main);
     QCoreApplication::processEvents();
+}
+
+void BM_OpenWithWindows(benchmark::State& state)
+{
+    BaseForm main;
+    MainWindowShow(main);
     const QString& path = Document();
     for (auto _ : state) {
         OpenWithWindows(main, path);
@@ -102,6 +112,28 @@ void BM_OpenWithWindows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenWithWindows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+[[gnu::noinline]] void RefreshWithWindows(BaseForm& main)
+{
+    main.Menu_FileRefresh_Click();
+    QCoreApplication::processEvents();
+}
+
+// ﾌｧｲﾙ > 再表示 of the document the open above shows: every window shown, laid out and stacked
+// again. Target: no dearer than the open with windows.
+void BM_RefreshWithWindows(benchmark::State& state)
+{
+    BaseForm main;
+    MainWindowShow(main);
+    OpenWithWindows(main, Document());
+    for (auto _ : state) {
+        RefreshWithWindows(main);
+        state.counters["windows"] = double(main.workspace->subWindowList().size());
+    }
+    ApplicationGlobals.DocumentName.clear();
+    Drop();
+}
+BENCHMARK(BM_RefreshWithWindows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_OpenWindowless(benchmark::State& state)
 {

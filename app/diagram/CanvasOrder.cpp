@@ -8,9 +8,11 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace vellumora {
@@ -47,8 +49,27 @@ void CanvasActivateStamp(std::int16_t canvas)
     slot.header.activateStamp = ++CanvasActivateCount;
 }
 
+namespace {
+
+// The child window in front when the order was saved: a redraw of every canvas leaves it there.
+QPointer<QWidget>& FrontAtSave()
+{
+    static QPointer<QWidget> front;
+    return front;
+}
+
+// The frame of a child window that is shown and not minimised, or none.
+QMdiSubWindow* ShownFrame(QWidget* child)
+{
+    auto* sub = child ? qobject_cast<QMdiSubWindow*>(child->parentWidget()) : nullptr;
+    return sub && sub->mdiArea() && !sub->isHidden() && !sub->isMinimized() ? sub : nullptr;
+}
+
+} // namespace
+
 void CanvasOrderSave()
 {
+    FrontAtSave() = MainWindow() ? MainWindow()->activeChild() : nullptr;
     const std::size_t rows = B.size();
     if (CanvasOrder.size() != rows)
         CanvasOrder.assign(rows, {0, 0});
@@ -65,10 +86,23 @@ void CanvasOrderRestore()
             if (CanvasOrder[j][1] < CanvasOrder[i][1])
                 std::swap(CanvasOrder[i], CanvasOrder[j]);
 
+    // The window the user works in stays in front, whatever its stamp: it is raised and stamped
+    // last.
+    QWidget* kept = std::exchange(FrontAtSave(), nullptr);
+    QMdiSubWindow* keptFrame = ShownFrame(kept);
+    if (auto* keptCanvas = keptFrame && n > 0 ? qobject_cast<CanvasSurface*>(kept) : nullptr) {
+        const auto row = std::find_if(CanvasOrder.begin() + 1, CanvasOrder.end(), [&](const auto& r) {
+            const auto c = static_cast<std::size_t>(r[0]);
+            return r[0] >= 1 && c < B.size() && B[c].form == keptCanvas;
+        });
+        if (row != CanvasOrder.end())
+            std::rotate(row, row + 1, CanvasOrder.begin() + static_cast<std::ptrdiff_t>(n) + 1);
+    }
+
     CanvasActivateCount = 0;
     if (MainWindowLink* main = MainWindow())
         FormEnable(main->window(), true);
-    CanvasSurface* front = nullptr;
+    std::vector<CanvasSurface*> stack;
     for (std::size_t row = 1; row <= n; ++row) {
         const std::int16_t c = CanvasOrder[row][0];
         // A slot dropped since the order was saved has nothing to restore.
@@ -79,15 +113,31 @@ void CanvasOrderRestore()
             continue;
         if (B[static_cast<std::size_t>(c)].header.windowState != 1 && form->Visible()) {
             FormEnable(form, true);
-            form->ZOrder();
-            front = form;
+            stack.push_back(form);
         }
         CanvasActivateStamp(c);
     }
-    // Raising leaves the active window where it was, perhaps behind the others now: the window
-    // in front takes the activation, or keys would go to a window the user cannot see.
-    if (front)
-        CanvasWindowActivate(front);
+    if (keptFrame && !qobject_cast<CanvasSurface*>(kept)) {
+        // A box editor in front stays there and keeps the activation and its keys.
+        keptFrame->mdiArea()->setActiveSubWindow(keptFrame);
+        for (CanvasSurface* form : stack)
+            form->ZOrder();
+        keptFrame->raise();
+        return;
+    }
+    CanvasWindowsStack(stack);
+}
+
+void CanvasWindowsStack(const std::vector<CanvasSurface*>& bottomToTop)
+{
+    if (bottomToTop.empty())
+        return;
+    // The window on top takes the activation, or keys would go to a window the user cannot see;
+    // it comes first, since an activation moves the window it leaves in the stack. The others
+    // are only raised: each activation touches every window of the workspace.
+    CanvasWindowActivate(bottomToTop.back());
+    for (CanvasSurface* form : bottomToTop)
+        form->ZOrder();
 }
 
 void CanvasWindowActivate(CanvasSurface* form)

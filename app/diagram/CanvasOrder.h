@@ -23,12 +23,16 @@ void CanvasOrderReset();
 
 // The next stamp for the canvas.
 void CanvasActivateStamp(std::int16_t canvas);
-// Remembers every slot's stamp; CanvasOrderRestore brings the windows to the front in that
-// order (the highest stamp on top) and renumbers the stamps 1, 2, ... in stacking order.
+// Remembers every slot's stamp and the child window in front; CanvasOrderRestore brings the
+// windows to the front in stamp order (the highest stamp on top), except that the window in
+// front when the order was saved stays there, and renumbers the stamps 1, 2, ... in stacking
+// order.
 void CanvasOrderSave();
 void CanvasOrderRestore();
 // Brings a shown canvas window to the front as the active window, with the focus.
 void CanvasWindowActivate(CanvasSurface* form);
+// Stacks shown canvas windows in this order, the last on top and active, in one activation.
+void CanvasWindowsStack(const std::vector<CanvasSurface*>& bottomToTop);
 // Lays out and arranges every canvas again; the windows keep their stacking order.
 void CanvasesRefreshInOrder();
 

@@ -260,15 +260,17 @@ void CanvasSequenceRenumber()
 void CanvasZOrderArrange()
 {
     const std::vector<std::int16_t> list = CanvasSequenceList();
+    std::vector<CanvasSurface*> stack;
     for (std::size_t i = list.size(); i-- > 1;) {
         CanvasSurface* form = B[static_cast<std::size_t>(list[i])].form.data();
         if (!form)
             continue;
         FormEnable(form, true);
-        // A hidden window cannot take the focus; it keeps its place.
+        // A hidden window cannot come in front; it keeps its place.
         if (form->Visible())
-            CanvasWindowActivate(form);
+            stack.push_back(form);
     }
+    CanvasWindowsStack(stack);
 }
 
 void CanvasVisibleSet(std::int16_t canvas, bool visible)

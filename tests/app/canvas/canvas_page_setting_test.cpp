@@ -202,6 +202,8 @@ TEST_F(PageSettingTest, UnloadingControlsKeepsElementZeroAndUnloadingTheWindowFo
     CanvasControlsUnload(c, true); // no window: nothing happens
 }
 
+// The windows are raised by their stamps, except the child window the user works in, which stays
+// in front; the stamps are then numbered in the new stacking order.
 TEST_F(PageSettingTest, RestoringTheOrderStacksByStampAndRenumbers)
 {
     testsupport::Workspace main;
@@ -212,28 +214,50 @@ TEST_F(PageSettingTest, RestoringTheOrderStacksByStampAndRenumbers)
         B.back().form->Show();
     }
     B[4].form->SetVisible(false);
-    const std::int16_t stamps[] = {0, 3, -1, 2, 5};
-    for (std::int16_t c = 1; c <= 4; ++c)
-        B[c].header.activateStamp = stamps[c];
+    auto* editor = new QWidget;
+    QMdiSubWindow* editorFrame = main.placeInWorkspace(editor);
+    const auto frame = [](std::int16_t c) { return B[c].form->parentWidget(); };
 
-    CanvasOrderInitialize();
-    CanvasOrderSave();
-    CanvasOrderRestore();
+    struct Row {
+        const char* why;
+        QWidget* front; // the frame in front when the order is saved; none for nothing
+        std::vector<std::int16_t> stamps; // of canvases 1 to 4 afterwards
+        std::vector<QWidget*> stacked;    // the shown frames, bottom to top
+    };
+    const Row rows[] = {
+        {"nothing in front: canvas 1, with the highest stamp, ends on top", nullptr, {3, 1, 2, 4},
+         {frame(2), frame(3), frame(1)}},
+        {"the canvas in front stays there", frame(3), {2, 1, 4, 3}, {frame(2), frame(1), frame(3)}},
+        {"a box editor in front stays there", editorFrame, {3, 1, 2, 4},
+         {frame(2), frame(3), frame(1), editorFrame}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        editorFrame->setVisible(row.front == editorFrame);
+        workspace->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(row.front));
+        if (row.front)
+            row.front->raise();
+        const std::int16_t stamps[] = {0, 3, -1, 2, 5};
+        for (std::int16_t c = 1; c <= 4; ++c)
+            B[c].header.activateStamp = stamps[c];
 
-    EXPECT_EQ(B[1].header.activateStamp, 3);
-    EXPECT_EQ(B[2].header.activateStamp, 1);
-    EXPECT_EQ(B[3].header.activateStamp, 2);
-    EXPECT_EQ(B[4].header.activateStamp, 4) << "a hidden window is not raised but still stamped";
-    EXPECT_EQ(CanvasActivateCount, 4);
+        CanvasOrderInitialize();
+        CanvasOrderSave();
+        CanvasOrderRestore();
 
-    std::vector<QWidget*> expected;
-    for (std::int16_t c : {2, 3, 1})
-        expected.push_back(B[c].form->parentWidget());
-    std::vector<QWidget*> stacked;
-    for (QMdiSubWindow* sub : workspace->subWindowList(QMdiArea::StackingOrder))
-        if (sub->isVisible())
-            stacked.push_back(sub);
-    EXPECT_EQ(stacked, expected) << "canvas 1, with the highest stamp, ends on top";
+        std::vector<std::int16_t> renumbered;
+        for (std::int16_t c = 1; c <= 4; ++c)
+            renumbered.push_back(B[c].header.activateStamp);
+        EXPECT_EQ(renumbered, row.stamps) << "a hidden window is not raised but still stamped";
+        EXPECT_EQ(CanvasActivateCount, 4);
+        std::vector<QWidget*> stacked;
+        for (QMdiSubWindow* sub : workspace->subWindowList(QMdiArea::StackingOrder))
+            if (sub->isVisible())
+                stacked.push_back(sub);
+        EXPECT_EQ(stacked, row.stacked);
+        ASSERT_TRUE(workspace->currentSubWindow());
+        EXPECT_EQ(workspace->currentSubWindow(), row.stacked.back()) << "the window on top is the active one";
+    }
     CanvasOrderReset();
     EXPECT_TRUE(CanvasOrder.empty());
 }

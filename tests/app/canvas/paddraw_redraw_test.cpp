@@ -206,8 +206,13 @@ TEST_F(PadDrawRedrawTest, TheFirstCanvasInDisplayOrderEndsOnTop)
     Canvas(2).header.number = 1;
     Canvas(3).header.number = 2;
     FormEnable(&Form(2), false);
+    // Each activation touches every window of the workspace: the windows are stacked in order
+    // and only the one that ends on top is activated.
+    int activations = 0;
+    QObject::connect(workspace, &QMdiArea::subWindowActivated, [&](QMdiSubWindow* sub) { activations += sub ? 1 : 0; });
 
     CanvasZOrderArrange();
+    EXPECT_EQ(activations, 1);
     EXPECT_TRUE(FormEnabled(&Form(2))) << "every open window is enabled";
     std::vector<QWidget*> stacking;  // bottom to top
     for (QMdiSubWindow* sub : workspace->subWindowList(QMdiArea::StackingOrder))

@@ -11,6 +11,7 @@
 #include "app/diagram/PadDraw.h"
 #include "app/core/AddOnHooks.h"
 #include "app/dialogs/BoxEditor.h"
+#include "app/dialogs/FontSetting.h"
 #include "app/dialogs/ZoomScreen.h"
 #include "platform/grid/Grid.h"
 #include "app/print/PrintCanvas.h"
@@ -34,6 +35,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <functional>
 #include <map>
 
 namespace {
@@ -546,6 +548,81 @@ TEST_F(MainWindowTest, TheWindowMenuListsTheWindowsShown)
         // A choice brings that window to the front.
         items.at(front->Caption())->trigger();
         EXPECT_EQ(form().ActiveForm(), front);
+    }
+}
+
+// A redraw of every canvas leaves the window the user works in, in front and active, whatever
+// order the windows were last restored in; Redisplay brings the first canvas in display order in
+// front and stacks the others behind it in their order, activating that one window alone.
+TEST_F(MainWindowTest, RedrawsKeepTheFrontWindowAndRedisplayStacksInDisplayOrder)
+{
+    showActive();
+    QStringList lines = {QStringLiteral("&&document")};
+    for (const char* name : {"R1", "R2", "R3"})
+        lines << QStringLiteral("&&routine") << QStringLiteral("&&text") << QString::fromLatin1(name)
+              << QStringLiteral("&&block") << QStringLiteral("&&text") << QStringLiteral("b")
+              << QStringLiteral("&&end-routine");
+    lines << QStringLiteral("&&end-document");
+    cd::QueueFileName(WriteDocument(files_.filePath(QStringLiteral("three.txt")), lines));
+    form().Menu_FileOpen_Click();
+    ASSERT_EQ(shownCanvases().size(), 3u);
+    const auto canvas = [](int c) { return CanvasWindowOf(B[static_cast<std::size_t>(c)]); };
+    const auto stacking = [this] {
+        std::vector<QWidget*> bottomToTop;
+        for (QMdiSubWindow* sub : form().workspace->subWindowList(QMdiArea::StackingOrder))
+            if (!sub->isHidden())
+                bottomToTop.push_back(sub->widget());
+        return bottomToTop;
+    };
+    ASSERT_EQ(stacking().back(), canvas(1)) << "the open leaves the first canvas in front";
+
+    struct Row {
+        const char* why;
+        std::function<void(CanvasForm*)> redraw;
+    };
+    const Row rows[] = {
+        {"標準ﾌｫﾝﾄの指定, 更新 with another size",
+         [](CanvasForm* front) {
+             QTimer::singleShot(0, [] {
+                 auto* dialog = qobject_cast<FontSetting*>(QApplication::activeModalWidget());
+                 ASSERT_TRUE(dialog);
+                 const QString size = dialog->cmbFontSize->currentText();
+                 dialog->cmbFontSize->setCurrentIndex(dialog->cmbFontSize->findText(size) == 1 ? 2 : 1);
+                 dialog->cmdUpdate->click();
+             });
+             front->Menu_FormatFont_Click();
+         }},
+        {"undo of that step", [](CanvasForm* front) { front->Menu_EditUndo_Click(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        activate(canvas(3));
+        const QString caption = canvas(3)->Caption();
+        row.redraw(canvas(3));
+        EXPECT_EQ(form().ActiveForm(), canvas(3));
+        EXPECT_EQ(stacking().back(), canvas(3));
+        EXPECT_EQ(form().StatusPanelText(QStringLiteral("FocusCanvas")).toStdString(), caption.toStdString());
+    }
+    EXPECT_FALSE(HistoryCanUndo()) << "both commands ran";
+
+    int activations = 0;
+    QObject::connect(form().workspace, &QMdiArea::subWindowActivated, [&](QMdiSubWindow* sub) { activations += sub ? 1 : 0; });
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "再表示 with canvas 2 hidden" : "再表示");
+        activate(canvas(3));
+        if (hidden) {
+            CanvasVisibleSet(2, false);
+            UnVisibleCanvasShow();
+            ASSERT_FALSE(form().StatusPanelText(QStringLiteral("UnVisibleCanvas")).isEmpty());
+        }
+        activations = 0;
+        form().Menu_FileRefresh_Click();
+        EXPECT_EQ(stacking(), (std::vector<QWidget*>{canvas(3), canvas(2), canvas(1)}));
+        EXPECT_EQ(form().ActiveForm(), canvas(1));
+        // Showing a hidden window again activates it once, in passing.
+        EXPECT_EQ(activations, hidden ? 2 : 1);
+        EXPECT_EQ(form().StatusPanelText(QStringLiteral("FocusCanvas")).toStdString(), canvas(1)->Caption().toStdString());
+        EXPECT_EQ(form().StatusPanelText(QStringLiteral("UnVisibleCanvas")).toStdString(), "") << "no canvas is hidden now";
     }
 }
 
