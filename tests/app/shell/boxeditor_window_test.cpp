@@ -337,7 +337,7 @@ TEST_F(BoxEditorTest, BranchEditedInTheGridMergesIntoTheChart)
     ASSERT_NE(cell, nullptr);
     QGuiApplication::clipboard()->setText(QStringLiteral("c1\n#more"));
     cell->selectAll();
-    cell->paste();
+    QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(cell->text(), QStringLiteral("c1 #more"));
     QTest::keyClick(cell, Qt::Key_Tab);
     EXPECT_EQ(grid.Text(CaseColumn::Text, 1), QStringLiteral("c1 #more"));
@@ -469,9 +469,25 @@ TEST_F(BoxEditorTest, ACaseOnTwoLinesOpenedInItsCellAndLeftUnchangedKeepsBothLin
          [](QLineEdit* cell) {
              QGuiApplication::clipboard()->setText(QStringLiteral("c3\r\nnew\tline"));
              cell->selectAll();
-             cell->paste();
+             QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
          },
          QStringLiteral("c3 new line")},
+        {"Ctrl+Z takes back a paste of two lines", 1,
+         [](QLineEdit* cell) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("x\ny"));
+             cell->end(false);
+             QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+             EXPECT_EQ(cell->text(), QStringLiteral("c1 morex y"));
+             QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier);
+         },
+         QStringLiteral("c1\r\nmore")},
+        {"Ctrl+Z takes back a key typed into two lines, whole", 1,
+         [](QLineEdit* cell) {
+             cell->end(false);
+             QTest::keyClick(cell, Qt::Key_X);
+             QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier);
+         },
+         QStringLiteral("c1\r\nmore")},
     };
     for (const Edit& row : edits) {
         SCOPED_TRACE(row.why);
