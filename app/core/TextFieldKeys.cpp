@@ -3,7 +3,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -40,8 +39,7 @@ public:
         // The same key without its character goes the usual way: the window's own key handling
         // sees it, the field inserts nothing, and a key it leaves goes on to its parents. The key
         // with its character then goes nowhere.
-        QKeyEvent bare(key->type(), key->key(), modifiers, key->nativeScanCode(), key->nativeVirtualKey(),
-                       key->nativeModifiers(), QString(), key->isAutoRepeat(), static_cast<quint16>(key->count()));
+        QKeyEvent bare = KeyWithText(*key, QString());
         resending_ = true;
         QCoreApplication::sendEvent(watched, &bare);
         resending_ = false;
@@ -54,6 +52,12 @@ private:
 };
 
 } // namespace
+
+QKeyEvent KeyWithText(const QKeyEvent& key, const QString& text)
+{
+    return QKeyEvent(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                     key.nativeModifiers(), text, key.isAutoRepeat(), static_cast<quint16>(key.count()));
+}
 
 void TextFieldKeysUse()
 {

@@ -1,5 +1,6 @@
 #include "app/dialogs/OneLineField.h"
 
+#include "app/core/TextFieldKeys.h"
 #include "app/core/TextLines.h"
 
 #include <QAbstractItemView>
@@ -10,7 +11,6 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -65,9 +65,7 @@ public:
             const QString text = key->text();
             if (IsOneLine(text) || !text.at(0).isPrint())
                 return deliver(watched, event);
-            QKeyEvent line(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
-                           key->nativeModifiers(), OneLineText(text), key->isAutoRepeat(),
-                           static_cast<quint16>(key->count()));
+            QKeyEvent line = KeyWithText(*key, OneLineText(text));
             return substitute(watched, event, line);
         }
         case QEvent::InputMethod: {
