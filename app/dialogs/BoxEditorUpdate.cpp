@@ -102,10 +102,10 @@ bool BoxEditor::UpdateAccepted(QString& text, std::int32_t& tagId)
                 TagTableGet(TagId::Case).boxName + QStringLiteral("の") + QString::number(r) + QStringLiteral("行目");
             if (InputCharacterCheck(grid.Text(CaseColumn::Text, r), field)) {
                 // The grid is entered at the refused cell, not where a way in from 更新 leads,
-                // also when the focus reaches it only once the window is active again.
+                // also when the focus reaches it only once the window is active again. The cell
+                // is open for editing, its caret where it was, as a refused field keeps its own.
                 lastButtonName_.clear();
-                sprCase->SetActiveCell(CaseColumn::Text, r);
-                sprCase->setFocus(Qt::OtherFocusReason);
+                sprCase->EditCell(CaseColumn::Text, r);
                 return false;
             }
         }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -368,6 +369,39 @@ void Grid::KeyboardMove(bool forward)
     if (model_.ActiveCol() != oldCol || model_.ActiveRow() != oldRow || !hasFocus_)
         return;
     SetActiveCell(col, row);
+}
+
+void Grid::EditCell(int col, int row)
+{
+    SetActiveCell(col, row);
+    if (model_.ActiveCol() != col || model_.ActiveRow() != row || model_.ColumnType(col) != CellType::Text)
+        return;
+    const QModelIndex index = QTableWidget::model()->index(row - 1, col - 1);
+    // An editor still open keeps its caret.
+    auto* editor = qobject_cast<QLineEdit*>(indexWidget(index));
+    if (!editor) {
+        edit(index);
+        editor = qobject_cast<QLineEdit*>(indexWidget(index));
+        if (!editor) {
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        const QString text = editor->text();
+        const bool left = caret_.col == col && caret_.row == row && caret_.text == text;
+        editor->setCursorPosition(left ? caret_.position : static_cast<int>(text.size()));
+    }
+    editor->setFocus(Qt::OtherFocusReason);
+}
+
+void Grid::commitData(QWidget* editor)
+{
+    // Before the model takes the text: the editor then shows it anew, its caret at the end.
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        const QModelIndex at = indexAt(editor->geometry().center());
+        if (at.isValid())
+            caret_ = {at.column() + 1, at.row() + 1, line->cursorPosition(), line->text()};
+    }
+    QTableWidget::commitData(editor);
 }
 
 void Grid::currentChange(int row, int col, int oldRow, int oldCol)

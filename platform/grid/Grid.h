@@ -97,6 +97,10 @@ public:
     void SetActiveCell(int col, int row);
     // Moves as Tab (forward) or Shift+Tab would.
     void KeyboardMove(bool forward);
+    // Makes a text cell active and opens it for editing, its text as it is: the caret stands where
+    // it stood when the cell was last left while edited, at the end when the cell was not edited
+    // or its text changed since. The next key goes on typing there.
+    void EditCell(int col, int row);
     // The header captions of the columns.
     void SetColumnHeaders(const QStringList& captions);
 
@@ -114,6 +118,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    void commitData(QWidget* editor) override;
 
 private:
     void showCell(int col, int row);
@@ -122,7 +127,16 @@ private:
     void focusChange(QWidget* old, QWidget* now);
     void currentChange(int row, int col, int oldRow, int oldCol);
 
+    // Where the caret stood in the text cell whose editor gave its text last, and that text.
+    struct Caret {
+        int col = 0;
+        int row = 0;
+        int position = 0;
+        QString text;
+    };
+
     GridModel model_;
+    Caret caret_;
     bool redraw_ = true;
     bool settingCurrent_ = false;
     bool hasFocus_ = false;

@@ -337,7 +337,7 @@ TEST_F(BoxEditorTest, BranchEditedInTheGridMergesIntoTheChart)
     ASSERT_NE(cell, nullptr);
     QGuiApplication::clipboard()->setText(QStringLiteral("c1\n#more"));
     cell->selectAll();
-    cell->paste();
+    QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(cell->text(), QStringLiteral("c1 #more"));
     QTest::keyClick(cell, Qt::Key_Tab);
     EXPECT_EQ(grid.Text(CaseColumn::Text, 1), QStringLiteral("c1 #more"));
@@ -351,9 +351,37 @@ TEST_F(BoxEditorTest, BranchEditedInTheGridMergesIntoTheChart)
     ASSERT_EQ(msgbox::ShownBoxes().size(), 1u);
     EXPECT_EQ(msgbox::ShownBoxes()[0].prompt, QStringLiteral("ｹｰｽの4行目に Shift_JIS で表せない文字があります。"));
     EXPECT_EQ(CasesText(branch), casesBefore) << "the chart is as it was";
-    EXPECT_EQ(QApplication::focusWidget(), editor->sprCase);
     EXPECT_EQ(editor->sprCase->model().ActiveRow(), 4);
     EXPECT_EQ(editor->sprCase->model().ActiveCol(), CaseColumn::Text);
+    // The refused cell is open for editing with its caret, so that the next key goes on typing in
+    // it rather than replacing it: at the end of a text the program put in, and where it stood
+    // when the cell was left by a click on 更新.
+    const auto refusedCell = [editor]() -> QLineEdit* {
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return cell && cell->parentWidget() == editor->sprCase->viewport() ? cell : nullptr;
+    };
+    cell = refusedCell();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(), QStringLiteral("new€"));
+    EXPECT_FALSE(cell->hasSelectedText());
+    EXPECT_EQ(cell->cursorPosition(), 4);
+    QTest::keyClick(cell, Qt::Key_Left);
+    QTest::keyClicks(cell, QStringLiteral("ab"));
+    // A click on 更新 takes the focus from the cell first.
+    editor->cmdUpdate->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&refusedCell] { return !refusedCell(); }, 5000));
+    editor->cmdUpdate->click();
+    ASSERT_EQ(msgbox::ShownBoxes().size(), 2u);
+    cell = refusedCell();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(), QStringLiteral("newab€"));
+    EXPECT_FALSE(cell->hasSelectedText());
+    EXPECT_EQ(cell->cursorPosition(), 5);
+    QTest::keyClick(cell, Qt::Key_C);
+    EXPECT_EQ(cell->text(), QStringLiteral("newabc€"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&refusedCell] { return !refusedCell(); }, 5000));
+    EXPECT_EQ(grid.Text(CaseColumn::Text, 4), QStringLiteral("newabc€"));
     msgbox::ShownBoxes().clear();
     grid.SetText(CaseColumn::Text, 4, QStringLiteral("new"));
 
@@ -441,9 +469,25 @@ TEST_F(BoxEditorTest, ACaseOnTwoLinesOpenedInItsCellAndLeftUnchangedKeepsBothLin
          [](QLineEdit* cell) {
              QGuiApplication::clipboard()->setText(QStringLiteral("c3\r\nnew\tline"));
              cell->selectAll();
-             cell->paste();
+             QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
          },
          QStringLiteral("c3 new line")},
+        {"Ctrl+Z takes back a paste of two lines", 1,
+         [](QLineEdit* cell) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("x\ny"));
+             cell->end(false);
+             QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+             EXPECT_EQ(cell->text(), QStringLiteral("c1 morex y"));
+             QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier);
+         },
+         QStringLiteral("c1\r\nmore")},
+        {"Ctrl+Z takes back a key typed into two lines, whole", 1,
+         [](QLineEdit* cell) {
+             cell->end(false);
+             QTest::keyClick(cell, Qt::Key_X);
+             QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier);
+         },
+         QStringLiteral("c1\r\nmore")},
     };
     for (const Edit& row : edits) {
         SCOPED_TRACE(row.why);

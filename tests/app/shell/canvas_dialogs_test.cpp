@@ -126,6 +126,8 @@ TEST_F(CanvasDialogsTest, NameIsTrimmedAndLimitedToOneLineOfFiftyCharacters)
         QString result;
         How how = How::Set;
         QString given = QStringLiteral(" old ");
+        // Ctrl+Z pressed after the edit.
+        int undos = 0;
     };
     const QString fiftyOne(51, QLatin1Char('x'));
     const std::vector<Row> rows = {
@@ -141,6 +143,10 @@ TEST_F(CanvasDialogsTest, NameIsTrimmedAndLimitedToOneLineOfFiftyCharacters)
         {"a name a document gave too long, left as it is, stays so", QString(), true, fiftyOne, How::Leave, fiftyOne},
         {"a key typed into a name on two lines makes it one", QStringLiteral("z"), true, QStringLiteral("x yz"),
          How::Type, QStringLiteral("x\r\ny")},
+        {"Ctrl+Z takes back a paste of two lines", QStringLiteral("x\ny"), true, QStringLiteral("Main"), How::Paste,
+         QStringLiteral("Main"), 1},
+        {"Ctrl+Z takes back a key typed into a name on two lines, whole", QStringLiteral("z"), true,
+         QStringLiteral("x\r\ny"), How::Type, QStringLiteral("x\r\ny"), 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -156,8 +162,10 @@ TEST_F(CanvasDialogsTest, NameIsTrimmedAndLimitedToOneLineOfFiftyCharacters)
                 break;
             case How::Paste:
                 QGuiApplication::clipboard()->setText(row.typed);
-                dialog.txtCanvasName->clear();
-                dialog.txtCanvasName->paste();
+                if (row.undos == 0)
+                    dialog.txtCanvasName->clear();
+                dialog.txtCanvasName->end(false);
+                QTest::keyClick(dialog.txtCanvasName, Qt::Key_V, Qt::ControlModifier);
                 break;
             case How::Type:
                 dialog.txtCanvasName->end(false);
@@ -166,6 +174,8 @@ TEST_F(CanvasDialogsTest, NameIsTrimmedAndLimitedToOneLineOfFiftyCharacters)
             case How::Leave:
                 break;
             }
+            for (int i = 0; i < row.undos; ++i)
+                QTest::keyClick(dialog.txtCanvasName, Qt::Key_Z, Qt::ControlModifier);
             dialog.cmdUpdate->click();
         });
         EXPECT_EQ(shown, row.given.trimmed());

@@ -435,7 +435,7 @@ TEST_F(CanvasWindows, ANameWithAPastedLineBreakSurvivesUndoRedoSaveAndReopen)
     WhenShown<CanvasNameSetting>(&form(), [](CanvasNameSetting& dialog) {
         QGuiApplication::clipboard()->setText(QStringLiteral("main\n&&end-routine\n#1"));
         dialog.txtCanvasName->selectAll();
-        dialog.txtCanvasName->paste();
+        QTest::keyClick(dialog.txtCanvasName, Qt::Key_V, Qt::ControlModifier);
         dialog.cmdUpdate->click();
         if (dialog.isVisible())
             dialog.cmdCancel->click();

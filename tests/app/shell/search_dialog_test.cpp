@@ -200,7 +200,7 @@ TEST_F(SearchDialogTest, ALineBreakPastedIntoATextIsABlankAndReplaceAllKeepsTheD
         list->setFocus();
         list->clearEditText();
         QGuiApplication::clipboard()->setText(text);
-        list->lineEdit()->paste();
+        QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
     };
     const std::pair<const char*, QString> pasted[] = {
         {"LF", QStringLiteral("a\nb")}, {"CR", QStringLiteral("a\rb")}, {"CR LF", QStringLiteral("a\r\nb")},
