@@ -264,6 +264,57 @@ TEST_F(ProgramRun, ABrokenDefaultSectionNamesTheIniFileAndTheKey)
     }
 }
 
+// Every value start-up reads that a document may take in (the colour and font lists, the default
+// font and colour) is checked as it is read: one a document, saved in Shift_JIS, cannot hold stops
+// start-up with a message naming the ini file, the section, the key and the value, as does a
+// colour the list gets wrong.
+TEST_F(ProgramRun, AnIniValueADocumentCannotHoldStopsStartUpNamingTheFileSectionAndKey)
+{
+    const QString ini = QDir(folder_.path()).filePath(QStringLiteral("vellumora.ini"));
+    const QString unencodable = QStringLiteral("に Shift_JIS で表せない文字があります。");
+    struct Row {
+        const char* why;
+        QByteArray line;  // as the shipped file has it
+        QString section;
+        QString key;
+        QString value;
+        QString fault;
+    };
+    const Row rows[] = {
+        {"the default font name", "\nFontName=ＭＳ ゴシック", "Default", "FontName", "ＭＳ ゴシック€", unencodable},
+        {"the default font size", "\nFontSize=10", "Default", "FontSize", "10€", unencodable},
+        {"the default colour", "\nColor=黒", "Default", "Color", "黒€", unencodable},
+        {"a font of the list", "\nFontName2=ＭＳ 明朝", "FontAndColor", "FontName2", "ＭＳ 明朝€", unencodable},
+        {"a size of the list", "\nFontSize3=10", "FontAndColor", "FontSize3", "10€", unencodable},
+        {"a colour's caption", "\nColor4=Blue:青:0:0:255", "FontAndColor", "Color4", "Blue:青€:0:0:255", unencodable},
+        {"a colour's name", "\nColor4=Blue:青:0:0:255", "FontAndColor", "Color4", "Blue€:青:0:0:255", unencodable},
+        {"the canvas colour", "\nCanvasColorDefault=白", "FontAndColor", "CanvasColorDefault", "白€", unencodable},
+        {"a colour component out of range", "\nColor4=Blue:青:0:0:255", "FontAndColor", "Color4", "Blue:青:0:0:256",
+         QStringLiteral("が正しくありません。")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QByteArray broken = ini_;
+        const QByteArray key = "\n" + row.key.toUtf8() + '=';
+        ASSERT_EQ(broken.count(row.line), 1);
+        broken.replace(row.line, key + row.value.toUtf8());
+        mb::ShownBoxes().clear();
+        writeIni(broken);
+        bool ran = false;
+        SetMainWindowRunner([&] {
+            ran = true;
+            return 0;
+        });
+        EXPECT_EQ(Main(), 1);
+        EXPECT_FALSE(ran);
+        ASSERT_EQ(mb::ShownBoxes().size(), 1u);
+        const QString message = QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" %5")
+                                    .arg(ini, row.section, row.key, row.value, row.fault);
+        EXPECT_TRUE(mb::ShownBoxes().at(0).prompt.contains(message)) << mb::ShownBoxes().at(0).prompt.toStdString();
+        EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+    }
+}
+
 // An include that names a FIFO or an endless device is skipped at once: start-up goes on.
 TEST_F(ProgramRun, IncludesThatAreNoFilesDoNotHoldStartUp)
 {
