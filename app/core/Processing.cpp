@@ -330,8 +330,6 @@ bool Guarded(const std::function<void()>& step)
     }
 }
 
-namespace {
-
 void DeferredErrorAdd(const QString& text)
 {
     // A handler failing on every paint must not pile up the same line.
@@ -340,8 +338,6 @@ void DeferredErrorAdd(const QString& text)
         return;
     deferred = deferred.isEmpty() ? text : deferred + QStringLiteral("\r\n") + text;
 }
-
-} // namespace
 
 namespace {
 

@@ -48,6 +48,10 @@ bool RunCommand(QWidget* form, const std::function<void()>& command, bool force 
 QString FailureText(const std::exception& e);
 QString FailureText(std::exception_ptr failure);
 
+// Adds a line to the errors shown in one box when the running command ends; a line already
+// there is not added again.
+void DeferredErrorAdd(const QString& text);
+
 // Runs one step as an error boundary: whatever it throws is shown in one error box and goes no
 // further. Returns false when the step failed.
 bool Guarded(const std::function<void()>& step);

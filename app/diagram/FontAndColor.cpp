@@ -3,6 +3,7 @@
 #include "app/core/CanvasSurface.h"
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/EditState.h"
+#include "app/core/IniFile.h"
 #include "app/core/ProgramLink.h"
 #include "app/diagram/CanvasOrder.h"
 #include "app/diagram/HistorySnapshots.h"
@@ -49,13 +50,6 @@ constexpr int kUnderlineBit = 29;
 [[noreturn]] void RaiseFont(const QString& description)
 {
     vbrt::Raise(QStringLiteral("FontModifyChech"), description);
-}
-
-QString IniValue(const QString& section, const QString& key)
-{
-    if (!CommonServices)
-        return QString();
-    return CommonServices->GetInitFile(section, key);
 }
 
 // Full-width katakana (and their voiced forms) to half-width ones, built from the half-width block.
@@ -210,7 +204,7 @@ double MeasureHeight(const QString& text, std::int16_t canvas)
     return platform::printer::SystemPrinter().TextHeight(text);
 }
 
-std::int16_t ColorComponent(const QString& field, int entry)
+std::int16_t ColorComponent(const QString& field, const QString& key, const QString& entry)
 {
     // A component outside 0 to 255 would make a different colour than the one named.
     const QString value = vbrt::Trim(field);
@@ -220,7 +214,7 @@ std::int16_t ColorComponent(const QString& field, int entry)
             return static_cast<std::int16_t>(number);
     }
     vbrt::Raise(QStringLiteral("FontAndColorLoad"),
-                QStringLiteral("[FontAndColor] Color%1 の色指定が不良です。").arg(entry));
+                IniFaultText(kSection, key, entry, QStringLiteral("が正しくありません。")));
 }
 
 } // namespace
@@ -229,17 +223,22 @@ void FontAndColorLoad()
 {
     ApplicationGlobalsRecord& g = ApplicationGlobals;
 
+    // Every value read here may end up in a document: one the document could not hold stops
+    // start-up, as the other defaults of the ini file do.
     g.ColorTable.assign(1, ColorTableRecord{QString(), kStandard, 0, 0, 0, -1});
     for (int i = 1; i <= 100; ++i) {
-        const QStringList fields = IniValue(kSection, QStringLiteral("Color%1").arg(i)).split(QLatin1Char(':'));
+        const QString key = QStringLiteral("Color%1").arg(i);
+        const QString value = IniValue(kSection, key);
+        const QStringList fields = value.split(QLatin1Char(':'));
         if (fields.size() != 5)
             break;
+        IniDocumentCheck(kSection, key, value);
         ColorTableRecord entry;
         entry.name = vbrt::Trim(fields[0]);
         entry.caption = vbrt::Trim(fields[1]);
-        entry.red = ColorComponent(fields[2], i);
-        entry.green = ColorComponent(fields[3], i);
-        entry.blue = ColorComponent(fields[4], i);
+        entry.red = ColorComponent(fields[2], key, value);
+        entry.green = ColorComponent(fields[3], key, value);
+        entry.blue = ColorComponent(fields[4], key, value);
         entry.color = entry.red + 256 * entry.green + 65536 * entry.blue;
         g.ColorTable.push_back(entry);
     }
@@ -247,7 +246,7 @@ void FontAndColorLoad()
     const auto loadList = [](QStringList& list, const QString& key) {
         list = QStringList{kStandard};
         for (int j = 1; j <= 100; ++j) {
-            const QString value = IniValue(kSection, key + QString::number(j));
+            const QString value = IniDocumentValue(kSection, key + QString::number(j));
             if (value.isEmpty())
                 break;
             list.append(vbrt::Trim(value));
@@ -259,16 +258,17 @@ void FontAndColorLoad()
     // Without a first font name in the ini file the document font stays "標準", which draws in the
     // fallback font instead of failing.
     const QString firstFont = g.FontNameList.size() > 1 ? g.FontNameList[1] : g.FontNameList[0];
-    g.DefaultFontName = StringDefault(IniValue(QStringLiteral("Default"), QStringLiteral("FontName")), firstFont);
-    g.DefaultFontSize = StringDefault(IniValue(QStringLiteral("Default"), QStringLiteral("FontSize")), g.FontSizeList[0]);
-    g.DefaultColor = StringDefault(IniValue(QStringLiteral("Default"), QStringLiteral("Color")), g.ColorTable[0].caption);
+    const QString defaults = QStringLiteral("Default");
+    g.DefaultFontName = StringDefault(IniDocumentValue(defaults, QStringLiteral("FontName")), firstFont);
+    g.DefaultFontSize = StringDefault(IniDocumentValue(defaults, QStringLiteral("FontSize")), g.FontSizeList[0]);
+    g.DefaultColor = StringDefault(IniDocumentValue(defaults, QStringLiteral("Color")), g.ColorTable[0].caption);
 
     g.DocumentFontName = g.DefaultFontName;
     g.DocumentFontSize = g.DefaultFontSize;
     g.DocumentColorName = g.DefaultColor;
     FontAndSizeShow();
 
-    g.CanvasColorName = StringDefault(IniValue(kSection, QStringLiteral("CanvasColorDefault")),
+    g.CanvasColorName = StringDefault(IniDocumentValue(kSection, QStringLiteral("CanvasColorDefault")),
                                       ColorName(platform::graphics::DefaultBackColor));
 
     DefaultFontSet(QStringLiteral("fontname:標準\r\nfontsize:標準\r\nfontbold:off\r\nfontitalic:off\r\n"

@@ -18,7 +18,9 @@ namespace vellumora {
 // strikethrough, underline.
 using FontCode = std::int32_t;
 
-// Start-up: colour table, font lists, ini defaults, document defaults, printer-side code 0.
+// Start-up: colour table, font lists, ini defaults, document defaults, printer-side code 0. A value
+// of the ini file that a document could not hold, or a colour it gets wrong, raises -2147220991
+// with a message naming the ini file, the section, the key and the value.
 void FontAndColorLoad();
 // Shutdown: empties FontNameList, FontSizeList and ColorTable.
 void FontAndColorClear();

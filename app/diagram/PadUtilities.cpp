@@ -1,15 +1,13 @@
 #include "app/diagram/PadUtilities.h"
 
 #include "app/core/ApplicationGlobals.h"
+#include "app/core/IniFile.h"
 #include "app/core/PrintRecords.h"
 #include "app/core/Utilities.h"
 #include "app/diagram/FileInterface.h"
 #include "app/diagram/ReportSetting.h"
-#include "platform/codepage/CodePage.h"
 #include "platform/vbrt/Error.h"
 #include "platform/vbrt/Value.h"
-
-#include <QDir>
 
 #include <variant>
 #include <vector>
@@ -22,6 +20,7 @@ namespace vbrt = platform::vbrt;
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTab = QStringLiteral("\t");
+const QString kDefaultSection = QStringLiteral("Default");
 
 // Every setting a document carries, read and written together so that a text with one bad value
 // can be refused as a whole.
@@ -181,19 +180,12 @@ std::int32_t LongOf(const SettingItem& item, const QString& value)
     }
 }
 
-const QString kBadDefaultValue = QStringLiteral("が正しくありません。");
-
 // A default the ini file lacks or gets wrong is the ini file's fault, not the document's: the
 // message names the file and the key.
-[[noreturn]] void RaiseBadDefault(const SettingItem& item, const QString& value, std::int32_t number,
-                                  const QString& fault = kBadDefaultValue)
+[[noreturn]] void RaiseBadDefault(const SettingItem& item, const QString& value, std::int32_t number)
 {
-    const QString ini = QDir(CommonServices->GetAppPath()).filePath(CommonServices->GetAppExeName() + ".ini");
     throw vbrt::Error(number, QStringLiteral("DocumentSettingsText"),
-                      value.isEmpty()
-                          ? QStringLiteral("設定ファイル %1 の [Default] に %2 がありません。").arg(ini, item.key)
-                          : QStringLiteral("設定ファイル %1 の [Default] %2 の値 \"%3\" %4")
-                                .arg(ini, item.key, value, fault));
+                      IniFaultText(kDefaultSection, item.key, value, QStringLiteral("が正しくありません。")));
 }
 
 void SettingItemValueSet(const SettingItem& item, const QString& value)
@@ -220,12 +212,7 @@ void SettingItemRead(const QStringList& lines, const SettingItem& item, qsizetyp
         }
         return;
     }
-    const QString fromIni = CommonServices ? CommonServices->GetInitFile(QStringLiteral("Default"), item.key) : QString();
-    // The ini file is UTF-8 and may give what the document, saved in Shift_JIS, cannot hold; taken
-    // in, it would fail every save and every undo step, the print settings' own repair included.
-    if (CommonServices && !platform::codepage::CanEncode(fromIni))
-        RaiseBadDefault(item, fromIni, vbrt::ErrorNumber::Application,
-                        QStringLiteral("に Shift_JIS で表せない文字があります。"));
+    const QString fromIni = IniDocumentValue(kDefaultSection, item.key);
     try {
         // Only the ini gives centimetres; documents carry twips.
         if (item.centimetreDefault && !vbrt::IsNumeric(fromIni))

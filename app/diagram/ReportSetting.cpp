@@ -2,6 +2,7 @@
 
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/PrintRecords.h"
+#include "app/core/Processing.h"
 #include "app/core/RecordAccess.h"
 #include "platform/printer/Printer.h"
 #include "platform/vbrt/Error.h"
@@ -39,10 +40,7 @@ std::optional<std::int16_t> CodePart(const QString& part)
 // A bad entry keeps the paper as it was; the user learns of it when the running command ends.
 void EntryRefused(const QString& message, const QString& key, const QString& value)
 {
-    QString& deferred = ApplicationGlobals.DeferredError;
-    if (!deferred.isEmpty())
-        deferred += QStringLiteral("\r\n");
-    deferred += message + QStringLiteral("\r\n") + QStringLiteral("[ReportSize] ") + key + QLatin1Char('=') + value;
+    DeferredErrorAdd(message + QStringLiteral("\r\n") + QStringLiteral("[ReportSize] ") + key + QLatin1Char('=') + value);
 }
 
 } // namespace

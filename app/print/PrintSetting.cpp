@@ -3,6 +3,7 @@
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/DebugLog.h"
 #include "app/core/EditState.h"
+#include "app/core/IniFile.h"
 #include "app/core/ProgramLink.h"
 #include "app/diagram/HistorySnapshots.h"
 #include "app/diagram/TagTable.h"
@@ -51,11 +52,6 @@ bool FieldNumber(const QLineEdit* field, double& value)
 QString CentimetreText(double centimetres)
 {
     return vbrt::Format(centimetres, QStringLiteral("#0.0"));
-}
-
-QString IniValue(const QString& section, const QString& key)
-{
-    return CommonServices ? CommonServices->GetInitFile(section, key) : QString();
 }
 
 } // namespace
@@ -247,10 +243,7 @@ void PrintSetting::Form_Activate()
     firstActivation = false;
 
     cmbPageStyle->clear();
-    for (int i = 1; i <= 100; ++i) {
-        const QString entry = IniValue(QStringLiteral("ReportSize"), QStringLiteral("PaperStyle") + QString::number(i));
-        if (entry.isEmpty())
-            break;
+    for (const QString& entry : IniDocumentList(QStringLiteral("ReportSize"), QStringLiteral("PaperStyle"))) {
         const QStringList parts = entry.split(QLatin1Char(':'));
         if (parts.size() < 3 || !vbrt::IsNumeric(parts[1]) || !vbrt::IsNumeric(parts[2]))
             continue;
@@ -312,13 +305,7 @@ void PrintSetting::DateFormatComboSet(QComboBox* combo, const QString& format)
 {
     if (dateFormatsPending) {
         dateFormatsPending = false;
-        dateFormatList.clear();
-        for (int i = 1; i <= 100; ++i) {
-            const QString entry = IniValue(QStringLiteral("DateTime"), QStringLiteral("DateTimeFormat") + QString::number(i));
-            if (entry.isEmpty())
-                break;
-            dateFormatList << vbrt::Trim(entry);
-        }
+        dateFormatList = IniDocumentList(QStringLiteral("DateTime"), QStringLiteral("DateTimeFormat"));
     }
     const QDateTime sample(QDate(2004, 4, 3), QTime(7, 4, 9));
     combo->clear();

@@ -37,7 +37,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace paddraw_test {
 namespace {
@@ -701,6 +703,62 @@ TEST_F(PrintJobTest, PrintSettingsShowCentimetresAndUpdateStoresTwipsAsOneUndoab
         EXPECT_EQ(HistorySlotOf(1).caption, MenuCaptionClean(QStringLiteral("印刷設定(&T)")));
         EXPECT_EQ(HistorySlotOf(1).canvas, 0);
         EXPECT_TRUE(ApplicationGlobals.ModifyFlag);
+    }
+}
+
+// The paper styles and date formats the dialog offers come from the ini file, which may hold what a
+// document, saved in Shift_JIS, cannot: such an entry is not offered, and the user is told which
+// one it is; the others are.
+TEST_F(PrintJobTest, PrintSettingsOfferNoIniEntryADocumentCannotHoldAndSayWhich)
+{
+    const QString ini = QDir(CommonServices->GetAppPath()).filePath(CommonServices->GetAppExeName() + ".ini");
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray shipped = file.readAll();
+    file.close();
+    const auto writeIni = [&](const QByteArray& bytes) {
+        QFile out(ini);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    };
+    struct Row {
+        const char* why;
+        QByteArray line;  // as the shipped file has it
+        QString section;
+        QString key;
+        QString value;
+        std::function<std::vector<QComboBox*>(PrintSetting&)> lists;  // the lists that offer the entries
+        int offered;  // entries left on offer, of the shipped file's
+    };
+    const Row rows[] = {
+        {"a paper style", "\nPaperStyle2=A4横:9:2", "ReportSize", "PaperStyle2", "A4横€:9:2",
+         [](PrintSetting& d) { return std::vector<QComboBox*>{d.cmbPageStyle}; }, 12 - 1},
+        {"a date format", "\nDateTimeFormat2=yyyy/mm/dd hh:nn", "DateTime", "DateTimeFormat2", "yyyy/mm/dd hh:nn€",
+         [](PrintSetting& d) { return std::vector<QComboBox*>{d.cmbDateFormat[0], d.cmbDateFormat[1]}; }, 7 - 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QByteArray broken = shipped;
+        ASSERT_EQ(broken.count(row.line), 1);
+        broken.replace(row.line, "\n" + row.key.toUtf8() + '=' + row.value.toUtf8());
+        writeIni(broken);
+        platform::msgbox::ShownBoxes().clear();
+        {
+            PrintSetting dialog;
+            dialog.TrayCaption = QStringLiteral("印刷設定(&T)");
+            RunDialog(dialog, [&] {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.cmbPageStyle->count() > 0; }));
+                for (QComboBox* list : row.lists(dialog)) {
+                    EXPECT_EQ(list->count(), row.offered);
+                    for (int i = 0; i < list->count(); ++i)
+                        EXPECT_FALSE(list->itemText(i).contains(QStringLiteral("€"))) << list->itemText(i).toStdString();
+                }
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            });
+        }
+        writeIni(shipped);
+        EXPECT_EQ(Prompts(), QStringList{QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" に Shift_JIS で表せない文字があります。")
+                                             .arg(ini, row.section, row.key, row.value)});
     }
 }
 

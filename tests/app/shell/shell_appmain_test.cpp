@@ -232,15 +232,28 @@ TEST_F(ProgramRun, AFailedStartupShowsOneErrorAndRemovesWhatItMade)
     EXPECT_FALSE(CommonServices);
 }
 
-// Defaults the ini file lacks or gets wrong stop start-up with a message about the ini file and
-// its key, not about a document.
-TEST_F(ProgramRun, ABrokenDefaultSectionNamesTheIniFileAndTheKey)
+// Defaults the ini file lacks or gets wrong stop start-up with a message about the ini file, its
+// section and its key, not about a document. So does every value start-up reads that a document
+// may take in (the colour and font lists, the default font and colour) when a document, saved in
+// Shift_JIS, could not hold it.
+TEST_F(ProgramRun, ABrokenIniValueStopsStartUpNamingTheIniFileSectionAndKey)
 {
     const qsizetype from = ini_.indexOf("[Default]");
     const qsizetype to = ini_.indexOf("\n[", from + 1) + 1;
     ASSERT_GT(from, 0);
     ASSERT_GT(to, from);
     const QString ini = QDir(folder_.path()).filePath(QStringLiteral("vellumora.ini"));
+    // The shipped file with one line, which it holds once, given another value.
+    const auto changed = [this](const QByteArray& line, const QString& value) {
+        EXPECT_EQ(ini_.count("\n" + line + '='), 1) << line.constData();
+        const qsizetype at = ini_.indexOf("\n" + line + '=') + line.size() + 2;
+        return QByteArray(ini_).replace(at, ini_.indexOf('\n', at) - at, value.toUtf8());
+    };
+    const auto unencodable = [&](const QString& section, const QString& key, const QString& value) {
+        return QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" に Shift_JIS で表せない文字があります。")
+            .arg(ini, section, key, value);
+    };
+    const QString font = QStringLiteral("FontAndColor");
     struct Row { const char* why; QByteArray ini; QString message; };
     const Row rows[] = {
         {"no [Default] section", QByteArray(ini_).remove(from, to - from),
@@ -252,6 +265,16 @@ TEST_F(ProgramRun, ABrokenDefaultSectionNamesTheIniFileAndTheKey)
         {"a text the document cannot hold", QByteArray(ini_).replace("PrinterText1=", "PrinterText1=社外秘€"),
          QStringLiteral("設定ファイル %1 の [Default] PrinterText1 の値 \"社外秘€\" に Shift_JIS で表せない文字があります。")
              .arg(ini)},
+        {"the default font name", changed("FontName", "ＭＳ ゴシック€"), unencodable("Default", "FontName", "ＭＳ ゴシック€")},
+        {"the default font size", changed("FontSize", "10€"), unencodable("Default", "FontSize", "10€")},
+        {"the default colour", changed("Color", "黒€"), unencodable("Default", "Color", "黒€")},
+        {"a font of the list", changed("FontName2", "ＭＳ 明朝€"), unencodable(font, "FontName2", "ＭＳ 明朝€")},
+        {"a size of the list", changed("FontSize3", "10€"), unencodable(font, "FontSize3", "10€")},
+        {"a colour's name", changed("Color4", "Blue€:青:0:0:255"), unencodable(font, "Color4", "Blue€:青:0:0:255")},
+        {"a colour's caption", changed("Color4", "Blue:青€:0:0:255"), unencodable(font, "Color4", "Blue:青€:0:0:255")},
+        {"the canvas colour", changed("CanvasColorDefault", "白€"), unencodable(font, "CanvasColorDefault", "白€")},
+        {"a colour component out of range", changed("Color4", "Blue:青:0:0:256"),
+         QStringLiteral("設定ファイル %1 の [FontAndColor] Color4 の値 \"Blue:青:0:0:256\" が正しくありません。").arg(ini)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
