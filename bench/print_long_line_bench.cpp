@@ -1,9 +1,11 @@
 // The print command "/P" of a document whose one box holds one text line of 1 MB, 2 MB and 24 MB,
-// as a whole process from start to exit, against opening the same document in the program (the
-// main window's Open command, its canvas window painted), in the same round. No page can hold
-// such a line: the print command refuses it with its message and ends with status 1; what is
-// measured is that it finds so at once, not after wrapping the line into page-wide pieces.
-// Target: "ratio" (print command / open) at most 2.0 in every row.
+// as a whole process from start to exit, against opening the same document: the program's start
+// and end ("start_ms": "/P" of a document of one short line, refused for want of a printer) plus
+// the main window's Open command with its canvas window painted ("open_ms", in this process), all
+// in the same round. No page can hold such a line: the print command refuses it with its message
+// and ends with status 1; what is measured is that it finds so at once, not after wrapping the
+// line into page-wide pieces. No print system is reached: CUPS_SERVER points nowhere.
+// Target: "ratio" (print command / (start + open)) at most 2.0 in every row.
 //
 // Build: scripts/build print_long_line_bench vellumora
 // Run: build/bin/print_long_line_bench
@@ -41,6 +43,7 @@ PrintRun PrintCommandRun(const QString& document)
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("CUPS_SERVER"), benchsupport::PathOf(QStringLiteral("nobody-listens.sock")));
     process.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
@@ -73,14 +76,25 @@ void BM_PrintCommandOfOneLongLineAgainstOpening(benchmark::State& state)
         state.SkipWithError("the document could not be written");
         return;
     }
+    const QString shortLine = benchsupport::PathOf(QStringLiteral("line-short.txt"));
+    if (!testsupport::LongLineDocumentWrite(shortLine, 10)) {
+        state.SkipWithError("the short document could not be written");
+        return;
+    }
     BaseForm main;
     main.resize(1024, 768);
     main.show();
     QApplication::setActiveWindow(&main);
     QCoreApplication::processEvents();
+    double start = 0;
     double open = 0;
     double print = 0;
     for (auto _ : state) {
+        const PrintRun floor = PrintCommandRun(shortLine);
+        if (floor.ms < 0 || floor.code != 1) {
+            state.SkipWithError("the print command of one short line did not end as refused");
+            return;
+        }
         QElapsedTimer clock;
         clock.start();
         OpenWithWindow(main, document);
@@ -99,14 +113,16 @@ void BM_PrintCommandOfOneLongLineAgainstOpening(benchmark::State& state)
             state.SkipWithError(why.c_str());
             return;
         }
+        start += floor.ms;
         open += openMs;
         print += run.ms;
         state.SetIterationTime(run.ms / 1000.0);
     }
     const double runs = double(state.iterations());
+    state.counters["start_ms"] = start / runs;
     state.counters["open_ms"] = open / runs;
     state.counters["print_ms"] = print / runs;
-    state.counters["ratio"] = print / open;
+    state.counters["ratio"] = print / (start + open);
 }
 BENCHMARK(BM_PrintCommandOfOneLongLineAgainstOpening)
     ->ArgName("megabytes")
