@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vellumora {
 
@@ -139,19 +140,27 @@ bool TextLinesFitPage(const QString& text)
 
 std::int16_t PageOverflowBoxFind()
 {
+    // A text of a few characters stands on one line of any page: it is not measured. Taking a
+    // long text for short would cost only the time its wrapping takes.
+    const double shortText = double(RS.reportWidth) / (4.0 * std::max<std::int32_t>(1, LO.charWidth));
+    const auto isShort = [&](const QString* text) { return double(text->size()) <= shortText; };
     const std::size_t used = Work().BoxList.size();
     for (std::size_t n = 1; n < used; ++n) {
         const auto box = static_cast<std::int16_t>(n);
         // Only the boxes in use: a free slot links the next free one.
         if (BoxOf(box).garbage != -1)
             continue;
-        FontSelect(BoxOf(box).fontCode, kWork);
-        bool fits = TextLinesFitPage(BoxOf(box).text.text) && TextLinesFitPage(BoxOf(box).text2.text);
+        std::vector<const QString*> texts = {&BoxOf(box).text.text, &BoxOf(box).text2.text};
         ForShownSubs(box, [&](std::int16_t s) {
-            fits = fits && TextLinesFitPage(SubOf(s).text.text) && TextLinesFitPage(SubOf(s).text2.text);
+            texts.push_back(&SubOf(s).text.text);
+            texts.push_back(&SubOf(s).text2.text);
         });
-        if (!fits)
-            return box;
+        if (std::all_of(texts.begin(), texts.end(), isShort))
+            continue;
+        FontSelect(BoxOf(box).fontCode, kWork);
+        for (const QString* text : texts)
+            if (!isShort(text) && !TextLinesFitPage(*text))
+                return box;
     }
     return -1;
 }
