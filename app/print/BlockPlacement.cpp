@@ -26,6 +26,13 @@ const QString BoxTooLargeMessage = QStringLiteral("大きすぎるBOXがあり�
                                    QStringLiteral("1ﾍﾟｰｼﾞに収まりません。") + QStringLiteral("\r\n") +
                                    QStringLiteral("対象のBOXを小さくして下さい。");
 
+void BoxTooLargeShow(std::int16_t box)
+{
+    const QString place = LayoutPlace(RW.canvas, box);
+    ErrorMessageBox(place.isEmpty() ? BoxTooLargeMessage
+                                    : BoxTooLargeMessage + QStringLiteral("\r\n(") + place + QLatin1Char(')'));
+}
+
 namespace {
 
 constexpr std::int16_t kWork = 0;
@@ -122,6 +129,7 @@ public:
     {
     }
 
+    // Places the chain; an overflow of the placement's arithmetic names the box it came from.
     XYPositionState Run();
 
     // Set when a page break cut the chain: the rest goes on from nextFirst in nextBlock.
@@ -134,6 +142,7 @@ private:
     BoxRecord& b() { return Bx(boxIndex_); }
     BlockRecord& block() { return Blk(block_); }
 
+    XYPositionState Boxes();
     void Entry();
     void PlaceBox();
     void WidthCheck();
@@ -674,7 +683,7 @@ void ChainPlacement::Progress(std::set<std::vector<std::int32_t>>& seen, std::ve
 
 void ChainPlacement::TooLarge()
 {
-    ErrorMessageBox(BoxTooLargeMessage);
+    BoxTooLargeShow(boxIndex_);
     result_.errFlag = true;
     exitFlag_ = true;
 }
@@ -717,6 +726,15 @@ void ChainPlacement::RunLineAppend()
 }
 
 XYPositionState ChainPlacement::Run()
+{
+    try {
+        return Boxes();
+    } catch (...) {
+        LayoutErrorRethrow(RW.canvas, boxIndex_);
+    }
+}
+
+XYPositionState ChainPlacement::Boxes()
 {
     Entry();
     while (boxIndex_ >= 1) {

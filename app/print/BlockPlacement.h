@@ -27,6 +27,8 @@ inline const XYPositionState XYPositionState::Default{};
 
 // The message of a box that fits no page, even divided.
 extern const QString BoxTooLargeMessage;
+// Shows that message naming the canvas being laid out and, when it is known (1 or more), the box.
+void BoxTooLargeShow(std::int16_t box);
 
 // Places the chain from first (below 0: the canvas's top chain) at x xa on level levelNo into
 // block blockIndex, the first box shifted down by downShift. first and blockIndex are not changed.

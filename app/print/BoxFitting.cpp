@@ -12,9 +12,12 @@
 #include "platform/vbrt/Error.h"
 #include "platform/vbrt/Value.h"
 
+#include <QStringTokenizer>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vellumora {
 
@@ -23,6 +26,8 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kIndent = QStringLiteral("    ");
 constexpr std::int16_t kWork = 0;
+// A rest of a wrapped line up to this many characters is measured whole.
+constexpr qsizetype kWrapProbe = 256;
 
 CanvasRecord& Work() { return CanvasAt(kWork, "BoxFitting"); }
 BoxRecord& BoxOf(std::int16_t n) { return BoxAt(Work(), n, "BoxFitting"); }
@@ -86,6 +91,26 @@ QString DivisionRoomMessage(std::int16_t canvas)
         .arg(std::numeric_limits<std::int16_t>::max());
 }
 
+// Whether a line, wrapped into pieces of at most the report body's width, stands within reach:
+// the sum of the widths its pieces can take on one page. Measured a stretch at a time and only
+// as far as reach, so that a line of any length costs no more than a page of text.
+bool LineWithinReach(QStringView line, double reach)
+{
+    const qsizetype stretch = std::max<qsizetype>(64, LO.maxTextColumns);
+    double sum = 0;
+    for (qsizetype at = 0; at < line.size();) {
+        qsizetype n = std::min(stretch, line.size() - at);
+        // A character of two code units is measured whole.
+        if (at + n < line.size() && line.at(at + n - 1).isHighSurrogate())
+            ++n;
+        sum += Width(line.mid(at, n).toString());
+        if (sum > reach)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
 } // namespace
 
 std::int16_t DivisionBoxAdd(const PadInfoRecord& record, std::int16_t before, std::int16_t upper)
@@ -98,6 +123,46 @@ std::int16_t DivisionBoxAdd(const PadInfoRecord& record, std::int16_t before, st
             throw;
     }
     platform::vbrt::Raise(QStringLiteral("DivisionBoxAdd"), DivisionRoomMessage(RW.canvas));
+}
+
+bool TextLinesFitPage(const QString& text)
+{
+    const double lineHeight = TextHeightGet(QStringLiteral(" "), kWork, false);
+    const double pageLines = lineHeight >= 1 ? std::floor(double(RS.reportHeight) / lineHeight) : 0.0;
+    // No wrap is wider than the report body; a piece may pass it by a character that stays
+    // whole, or by what the cut takes from a pair of letters set close.
+    const double reach = pageLines * (double(RS.reportWidth) + 2.0 * std::max<std::int32_t>(1, LO.charWidth));
+    for (const QStringView line : QStringView(text).tokenize(kCrLf))
+        if (!LineWithinReach(line, reach))
+            return false;
+    return true;
+}
+
+std::int16_t PageOverflowBoxFind()
+{
+    // A text of a few characters stands on one line of any page: it is not measured. Taking a
+    // long text for short would cost only the time its wrapping takes.
+    const double shortText = double(RS.reportWidth) / (4.0 * std::max<std::int32_t>(1, LO.charWidth));
+    const auto isShort = [&](const QString* text) { return double(text->size()) <= shortText; };
+    const std::size_t used = Work().BoxList.size();
+    for (std::size_t n = 1; n < used; ++n) {
+        const auto box = static_cast<std::int16_t>(n);
+        // Only the boxes in use: a free slot links the next free one.
+        if (BoxOf(box).garbage != -1)
+            continue;
+        std::vector<const QString*> texts = {&BoxOf(box).text.text, &BoxOf(box).text2.text};
+        ForShownSubs(box, [&](std::int16_t s) {
+            texts.push_back(&SubOf(s).text.text);
+            texts.push_back(&SubOf(s).text2.text);
+        });
+        if (std::all_of(texts.begin(), texts.end(), isShort))
+            continue;
+        FontSelect(BoxOf(box).fontCode, kWork);
+        for (const QString* text : texts)
+            if (!isShort(text) && !TextLinesFitPage(*text))
+                return box;
+    }
+    return -1;
 }
 
 void TextLineCount(InternalCode& text)
@@ -123,20 +188,25 @@ void TextWrapToWidth(InternalCode& text, std::int32_t width)
     std::int64_t count = 0;
     for (QString& line : lines) {
         ++count;
-        if (Width(line) <= width)
+        const std::int32_t full = Width(line);
+        if (full <= width)
             continue;
-        QStringList pieces{line};
+        // The rest of the line is measured only as far as the next piece can reach, never to its
+        // end: a line of a million characters would otherwise be measured once for each piece.
+        const QStringView whole(line);
+        QStringList pieces;
         QString indent;
-        std::int32_t e = Width(pieces[0]);
-        qsizetype k = 0;
+        qsizetype start = 0;
+        qsizetype seen = whole.size();  // how much of the rest e measures
+        std::int32_t e = full;
         while (width < e) {
-            const QString piece = pieces[k];
+            const QStringView piece = whole.mid(start);
             const qsizetype len = piece.size();
             // A single character stays whole, however wide it shows.
             if (len <= 1)
                 break;
-            auto W = [&](qsizetype n) { return Width(indent + piece.left(n)); };
-            const qsizetype m = IntOf(double(len) * width / e);
+            auto W = [&](qsizetype n) { return Width(indent + piece.left(n).toString()); };
+            const qsizetype m = IntOf(double(seen) * width / e);
             qsizetype lo = m;
             qsizetype hi = m;
             if (W(m) > width) {
@@ -157,13 +227,21 @@ void TextWrapToWidth(InternalCode& text, std::int32_t width)
             }
             // Every piece keeps at least one character and leaves at least one for the next.
             lo = std::clamp<qsizetype>(lo, 1, len - 1);
-            pieces[k] = piece.left(lo);
-            pieces.append(piece.mid(lo));
+            pieces.append(piece.left(lo).toString());
+            start += lo;
             indent = kIndent;
-            e = Width(indent + pieces[k + 1]);
+            // The next piece is about as long as this one: a few times its length tells whether
+            // the rest fits and where to look for its end; a rest that fits is measured whole.
+            const qsizetype rest = len - lo;
+            seen = std::min(rest, std::max<qsizetype>(kWrapProbe, 4 * lo));
+            e = Width(indent + whole.mid(start, seen).toString());
+            while (seen < rest && e <= width) {
+                seen = std::min(rest, 2 * seen);
+                e = Width(indent + whole.mid(start, seen).toString());
+            }
             ++count;
-            ++k;
         }
+        pieces.append(whole.mid(start).toString());
         line = pieces.join(QLatin1Char('\t'));
     }
     text.text = lines.join(kCrLf);

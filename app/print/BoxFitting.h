@@ -23,6 +23,13 @@ bool BoxShrinkWidth(std::int16_t box, std::int32_t want, bool force);
 // Wraps each line of the text that is wider than width (at least one reference character wide);
 // every piece keeps at least one character.
 void TextWrapToWidth(InternalCode& text, std::int32_t width);
+// Whether every line of the text, wrapped as narrow as a page allows, could stand on one page in
+// the current font. A box is divided only between its lines, never inside a wrapped one, so a
+// longer line fits no page. A line is measured only as far as a page could hold.
+bool TextLinesFitPage(const QString& text);
+// The first box of the work copy in use with a text line that fits no page (its own texts and its
+// shown case texts, in its font); -1 when every line fits.
+std::int16_t PageOverflowBoxFind();
 // Keeps in the box the lines of its text that fit in fit (with its frame) and moves the rest into
 // a continuation box of the same kind after it, marking the box 0x2000. Returns true when not even
 // one line fits, false when it divided or when there was nothing to divide.

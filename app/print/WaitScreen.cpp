@@ -125,7 +125,12 @@ void WaitScreen::Form_Activate()
     // Whatever the job raises ends it: its work goes, the dialog closes, and WaitScreenStart
     // passes the error on to the print dialog.
     try {
-        cancelRequested = PadPrintRun(progressCanvas);
+        try {
+            cancelRequested = PadPrintRun(progressCanvas);
+        } catch (...) {
+            // An overflow that does not say where it arose names the canvas being laid out.
+            LayoutErrorRethrow(RW.canvas);
+        }
     } catch (...) {
         failure_ = std::current_exception();
         cancelRequested = true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace platform::graphics {
@@ -84,8 +85,27 @@ void DrawingTarget::Print(const QString& text)
 
 void DrawingTarget::PrintContinued(const QString& text)
 {
+    // A long line goes out in stretches, each a record with its own bounds: a repaint draws only
+    // the stretches it exposes, and no paint lays out more of the line than a window can show.
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype n = std::min<qsizetype>(TextStretch, text.size() - at);
+        // A character of two code units stays in one stretch.
+        if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
+            ++n;
+        // Nothing right of the last twip a position can hold can be shown: the line ends there.
+        if (!PrintStretch(n == text.size() ? text : text.mid(at, n)))
+            return;
+        at += n;
+    }
+}
+
+bool DrawingTarget::PrintStretch(const QString& text)
+{
     const double width = textmeasure::MeasureTextWidth(font_, text);
     const double height = textmeasure::MeasureTextHeight(font_, text);
+    const double right = double(currentX_) + std::ceil(width) + height / 4 + 2 * TwipsPerPixel;
+    if (right > double(std::numeric_limits<std::int32_t>::max()))
+        return false;
     DrawRecord r;
     r.kind = DrawRecord::Kind::Text;
     r.p1 = QPoint(currentX_, currentY_);
@@ -96,8 +116,8 @@ void DrawingTarget::PrintContinued(const QString& text)
     // Italic overhangs its advance; let repaints of the neighbourhood include it.
     r.bounds.adjust(-TwipsPerPixel, 0, static_cast<int>(height / 4) + TwipsPerPixel, 0);
     currentX_ += static_cast<std::int32_t>(std::lround(width));
-    if (!text.isEmpty())
-        Emit(std::move(r));
+    Emit(std::move(r));
+    return true;
 }
 
 DrawRecord DrawingTarget::Stroke(DrawRecord::Kind kind, std::int32_t color) const

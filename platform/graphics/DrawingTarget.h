@@ -99,8 +99,10 @@ public:
     // Prints the text in the fore colour with its top at the current position, each further line
     // (CR LF or LF) one line height lower at the same x; afterwards x is 0 and y is below the text.
     void Print(const QString& text);
-    // Prints one line the same way but leaves the position right of it (x + width, same y).
+    // Prints one line the same way but leaves the position right of it (x + width, same y). A
+    // line longer than TextStretch characters is drawn as records of at most that many.
     void PrintContinued(const QString& text);
+    static constexpr qsizetype TextStretch = 256;
 
     // A line from (x1, y1) to (x2, y2), nothing when the two are one point; the current position
     // becomes (x2, y2).
@@ -126,6 +128,9 @@ protected:
     virtual void Emit(DrawRecord record) = 0;
 
 private:
+    // One stretch of a line as one record; false, drawing nothing, where its end would lie past
+    // the last twip a position can hold.
+    bool PrintStretch(const QString& text);
     DrawRecord Stroke(DrawRecord::Kind kind, std::int32_t color) const;
     void Segment(DrawRecord::Kind kind, QPoint from, QPoint to, std::int32_t color);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <numbers>
 
 using namespace platform::graphics;
@@ -99,6 +100,50 @@ TEST_F(GraphicsDrawing, PrintContinuedStaysOnTheLine)
     drawing.PrintContinued(QStringLiteral("AB"));
     EXPECT_EQ(drawing.CurrentX(), 100 + std::lround(drawing.TextWidth(QStringLiteral("AB"))));
     EXPECT_EQ(drawing.CurrentY(), 50);
+}
+
+// A long line is kept in stretches of their own bounds, so that a repaint draws only the ones it
+// exposes; each stretch starts where the one before ends, and the line ends where a position
+// could no longer hold it.
+TEST_F(GraphicsDrawing, ALongLineIsDrawnInStretchesThatFollowEachOther)
+{
+    platform::textmeasure::UseFakeTextMeasurer(true);  // an ASCII character 100 twips at 10 points
+    drawing.SetFontSize(10.0f);
+    const QString pair = QString::fromUcs4(U"\U0002000B");
+    struct Row {
+        const char* why;
+        QString line;
+        std::int32_t x;
+        std::vector<qsizetype> lengths;  // of the stretches drawn
+    };
+    const Row rows[] = {
+        {"a line of one stretch stays one record", QString(200, QLatin1Char('A')), 0, {200}},
+        {"a line of a thousand characters", QString(1000, QLatin1Char('A')), 300, {256, 256, 256, 232}},
+        {"a character of two code units stays whole", QString(255, QLatin1Char('A')) + pair + QStringLiteral("BC"), 0,
+         {257, 2}},
+        {"nothing right of the last twip a position holds",
+         QString(1000, QLatin1Char('A')), std::numeric_limits<std::int32_t>::max() - 60000, {256, 256}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        drawing.Cls();
+        drawing.SetCurrentX(row.x);
+        drawing.SetCurrentY(450);
+        drawing.PrintContinued(row.line);
+        ASSERT_EQ(drawing.Records().size(), row.lengths.size());
+        std::int64_t x = row.x;
+        QString drawn;
+        for (std::size_t i = 0; i < row.lengths.size(); ++i) {
+            const DrawRecord& r = drawing.Records()[i];
+            EXPECT_EQ(r.text.size(), row.lengths[i]) << i;
+            EXPECT_EQ(r.p1, QPoint(int(x), 450)) << i;
+            EXPECT_GE(r.bounds.right(), x + std::lround(drawing.TextWidth(r.text)) - 1) << i;
+            x += std::lround(drawing.TextWidth(r.text));
+            drawn += r.text;
+        }
+        EXPECT_TRUE(row.line.startsWith(drawn));
+        EXPECT_EQ(drawing.CurrentX(), x);
+    }
 }
 
 TEST_F(GraphicsDrawing, LinesAndRectanglesLandOnTheirPixels)

@@ -164,10 +164,47 @@ TEST_F(BlockPlacement, ABoxThatFitsNoPageStopsTheJobWithOneMessage)
         platform::msgbox::ShownBoxes().clear();
         EXPECT_TRUE(Place(Routine(row.body), row.width, row.height));
         ASSERT_EQ(platform::msgbox::ShownBoxes().size(), 1u);
-        EXPECT_EQ(platform::msgbox::ShownBoxes()[0].prompt, BoxTooLargeMessage);
+        EXPECT_TRUE(platform::msgbox::ShownBoxes()[0].prompt.startsWith(BoxTooLargeMessage + "\r\n(ｷｬﾝﾊﾞｽ "))
+            << "the message names the canvas: " << platform::msgbox::ShownBoxes()[0].prompt.toStdString();
         EXPECT_EQ(BoxTooLargeMessage, QStringLiteral("大きすぎるBOXがあります。\r\n1ﾍﾟｰｼﾞに収まりません。\r\n"
                                                      "対象のBOXを小さくして下さい。"));
     }
+}
+
+// A line that no page can hold, however narrow it is wrapped, is refused before it is wrapped:
+// a box is divided only between its lines. The report body of 4000 x 3000 holds twelve lines of
+// 250 twips, each at most 4000 twips wide (give or take a character), about 500 characters in all.
+TEST_F(BlockPlacement, ALineThatNoPageCanHoldIsRefusedBeforeItIsWrapped)
+{
+    const QString line(600, QLatin1Char('A'));
+    const QString named = BoxTooLargeMessage + "\r\n(ｷｬﾝﾊﾞｽ " + CanvasCaptionMake(kCanvas, "\t") + " のBOX「";
+    struct Row {
+        const char* why;
+        QStringList body;
+        QString box;  // the start of the box named
+    };
+    const Row rows[] = {
+        {"the box's own text", Blocks(1, 1) + QStringList{"&&block", "&&text", "L1\r\n" + line}, "L1…"},
+        {"a case text shown on its line",
+         QStringList{"&&branch", "&&text", "C", "&&case", "&&text", line, "&&case", "&&text", "b", "&&end-branch"},
+         "C"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        PrintWorkClear();
+        platform::msgbox::ShownBoxes().clear();
+        EXPECT_TRUE(Place(Routine(row.body), 4000, 3000));
+        ASSERT_EQ(platform::msgbox::ShownBoxes().size(), 1u);
+        EXPECT_EQ(platform::msgbox::ShownBoxes()[0].prompt, named + row.box + "」)");
+        for (std::size_t n = 1; n < B[0].BoxList.size(); ++n)
+            EXPECT_FALSE(B[0].BoxList[n].text.text.contains(QLatin1Char('\t'))) << "nothing was wrapped";
+    }
+    // A line that wraps onto a few lines of the page is laid out.
+    PrintWorkClear();
+    platform::msgbox::ShownBoxes().clear();
+    EXPECT_FALSE(Place(Routine({"&&block", "&&text", QString(150, QLatin1Char('A'))}), 10206, 13428));
+    EXPECT_TRUE(platform::msgbox::ShownBoxes().empty());
+    EXPECT_TRUE(WorkBox(WorkFind("AAA")).text.text.contains(QLatin1Char('\t')));
 }
 
 TEST_F(BlockPlacement, ACancelStopsEveryLevelWithoutAMessage)

@@ -40,6 +40,8 @@ TEST_F(BoxFitting, LinesWiderThanTheWidthAreWrappedWithTabs)
         {"where the indent leaves no room each piece keeps one character", "あいうえお", 500,
          "あい\tう\tえ\tお", 4},
         {"a width below one character counts as one character", "ABC", 50, "A\tB\tC", 3},
+        {"a long line: ten characters, then five after each indent", QString(600, QLatin1Char('A')), 1000,
+         QString(10, QLatin1Char('A')) + QString("\tAAAAA").repeated(118), 119},
     };
     FontSelect(0, 0);
     for (const Row& row : rows) {

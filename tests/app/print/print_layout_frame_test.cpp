@@ -93,6 +93,54 @@ TEST_F(LayoutFrame, AJobWithoutRoomOnThePageIsRefused)
     }
 }
 
+// A bare overflow of the layout's arithmetic is raised again naming the canvas and the box being
+// laid out; anything else goes on as it was raised.
+TEST_F(LayoutFrame, AnOverflowOfTheLayoutNamesTheCanvasAndTheBox)
+{
+    using ::platform::vbrt::Error;
+    namespace Number = ::platform::vbrt::ErrorNumber;
+    JobStart(Routine({"&&block", "&&text", "B1", "&&block", "&&text", QString(30, QLatin1Char('W')) + "\r\nZ",
+                      "&&block", "&&text", "S"}),
+             10206, 13428);
+    WorkCopy();
+    WorkBox(WorkFind("S")).text.text = QStringLiteral("S\tT");
+    const QString overflow = ::platform::vbrt::ErrorDescription(Number::Overflow);
+    const QString canvas = QStringLiteral("ｷｬﾝﾊﾞｽ ") + CanvasCaptionMake(kCanvas, QStringLiteral("\t"));
+    struct Row {
+        const char* why;
+        Error raised;
+        std::int16_t canvas, box;
+        QString said;
+    };
+    const Row rows[] = {
+        {"a bare overflow names the canvas and the box", Error(Number::Overflow, "Short", overflow), kCanvas,
+         WorkFind("B1"), overflow + " (" + canvas + " のBOX「B1」)"},
+        {"a long text is cut after twenty characters", Error(Number::Overflow, "Short", overflow), kCanvas,
+         WorkFind("WW"), overflow + " (" + canvas + " のBOX「" + QString(20, QLatin1Char('W')) + "…」)"},
+        {"the first line of a wrapped text", Error(Number::Overflow, "Short", overflow), kCanvas, WorkFind("S"),
+         overflow + " (" + canvas + " のBOX「S…」)"},
+        {"no box: the canvas alone", Error(Number::Overflow, "Short", overflow), kCanvas, -1,
+         overflow + " (" + canvas + ")"},
+        {"an overflow that says where it arose stays", Error(Number::Overflow, "Short", overflow + " (here)"), kCanvas,
+         WorkFind("B1"), overflow + " (here)"},
+        {"another error stays", Error(Number::SubscriptOutOfRange, "X", "out"), kCanvas, WorkFind("B1"), "out"},
+        {"no canvas: nothing to name", Error(Number::Overflow, "Short", overflow), 0, -1, overflow},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        try {
+            try {
+                throw row.raised;
+            } catch (...) {
+                LayoutErrorRethrow(row.canvas, row.box);
+            }
+        } catch (const Error& e) {
+            EXPECT_EQ(e.description(), row.said);
+            EXPECT_EQ(e.number(), row.raised.number());
+        }
+    }
+}
+
 TEST_F(LayoutFrame, BlocksAreNumberedFromOneWithAZeroedSkyline)
 {
     RS.reportWidth = 10000;

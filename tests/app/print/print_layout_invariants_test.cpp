@@ -150,7 +150,7 @@ TEST_F(LayoutInvariants, GeneratedChartsLayOutSoundly)
             } else {
                 // Only a box that fits no page stops a job, with its message once.
                 ASSERT_EQ(platform::msgbox::ShownBoxes().size(), 1u);
-                EXPECT_EQ(platform::msgbox::ShownBoxes()[0].prompt, BoxTooLargeMessage);
+                EXPECT_TRUE(platform::msgbox::ShownBoxes()[0].prompt.startsWith(BoxTooLargeMessage));
             }
             PrintWorkClear();
         }

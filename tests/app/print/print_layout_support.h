@@ -12,6 +12,7 @@
 #include "app/print/BoxFitting.h"
 #include "app/print/PrintLayout.h"
 #include "app/core/PrintRecords.h"
+#include "app/core/Processing.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/vbrt/Error.h"
 

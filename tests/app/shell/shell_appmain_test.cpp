@@ -5,6 +5,7 @@
 #include "app/core/Utilities.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/vbrt/Error.h"
+#include "support/LongLineDocument.h"
 #include "support/ProgramToEnd.h"
 #include "support/ShellFakeServices.h"
 
@@ -338,21 +339,31 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         if (name != QLatin1String("libTavelinCom10.so")) {
             ASSERT_TRUE(QFile::link(built.filePath(name), alone + QLatin1Char('/') + name));
         }
+    // One box with one text line of 2 MB: far more than a page holds, however it is wrapped.
+    const QString longLine = files.filePath(QStringLiteral("long-line.txt"));
+    ASSERT_TRUE(testsupport::LongLineDocumentWrite(longLine, 2 * 1024 * 1024));
+    // 30,000 lines that each wrap onto two lines of a page: more lines than a box can count.
+    const QString manyLines = files.filePath(QStringLiteral("many-lines.txt"));
+    ASSERT_TRUE(testsupport::LongLineDocumentWrite(manyLines, 150, 30000));
     struct Row {
         const char* why;
         QString program;
         QStringList arguments;
-        QString said;  // on standard error
+        QStringList said;  // on standard error
     };
     const Row rows[] = {
         {"a missing file", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), gone},
-         QStringLiteral("ファイルが見つかりません。 (%1)").arg(gone)},
-        {"a file that is no document", QStringLiteral(VELLUMORA_PROGRAM), {notes, QStringLiteral("/P")}, notes},
+         {QStringLiteral("ファイルが見つかりません。 (%1)").arg(gone)}},
+        {"a file that is no document", QStringLiteral(VELLUMORA_PROGRAM), {notes, QStringLiteral("/P")}, {notes}},
         // The print system is asked where nothing listens.
         {"no print system to reach", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), chart},
-         QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。")},
+         {QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。")}},
         {"no services library", alone + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
-         QStringLiteral("%1/libTavelinCom10.so が見つかりません。").arg(alone)},
+         {QStringLiteral("%1/libTavelinCom10.so が見つかりません。").arg(alone)}},
+        {"a line longer than a page can hold", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), longLine},
+         {QStringLiteral("大きすぎるBOXがあります。"), QStringLiteral("(ｷｬﾝﾊﾞｽ 長い行:1 のBOX「ABCDEFGHIJ abcdefghi…」)")}},
+        {"an overflow of the layout", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), manyLines},
+         {QStringLiteral("オーバーフローしました。 (ｷｬﾝﾊﾞｽ 長い行:1 のBOX「ABCDEFGHIJ abcdefghi…」)")}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -364,7 +375,8 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         ASSERT_TRUE(end.ended) << "the program waited for someone; it said: " << end.said.toStdString();
         EXPECT_EQ(end.status, QProcess::NormalExit);
         EXPECT_EQ(end.code, 1);
-        EXPECT_TRUE(end.said.contains(row.said)) << end.said.toStdString();
+        for (const QString& said : row.said)
+            EXPECT_TRUE(end.said.contains(said)) << end.said.toStdString();
     }
 }
 
