@@ -193,8 +193,52 @@ bool FormEnabled(const QWidget* form)
     return form && form->isEnabled() && !form->property(InputBlockedProperty).toBool();
 }
 
+namespace {
+
+const char* const FocusLastProperty = "FocusLast";
+
+// Keeps on each window tagged as a form the control of it that had the keys last. The form's own
+// memory of it (QWidget::focusWidget) does not last: the workspace takes the focus out of a child
+// window that goes behind another, and with it that memory.
+class FocusMemory : public QObject {
+public:
+    FocusMemory()
+    {
+        connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+            for (QWidget* form = now ? now->parentWidget() : nullptr; form; form = form->parentWidget()) {
+                if (!FormTag(form).isEmpty()) {
+                    form->setProperty(FocusLastProperty, QVariant::fromValue(QPointer<QWidget>(now)));
+                    return;
+                }
+            }
+        });
+    }
+};
+
+// Made before the first command, so that it sees every focus a form's controls take.
+void FocusMemoryEnsure()
+{
+    static QPointer<FocusMemory> memory;
+    if (!memory && qApp) {
+        memory = new FocusMemory;
+        memory->setParent(qApp);
+    }
+}
+
+// The control of the form that had the keys last: the one the form still knows while it holds
+// the focus or lost it to another window, else the one remembered for it.
+QWidget* FocusLast(const QWidget* form)
+{
+    if (QWidget* focus = form->focusWidget())
+        return focus;
+    return form->property(FocusLastProperty).value<QPointer<QWidget>>().data();
+}
+
+} // namespace
+
 void ProcessingStart(QWidget* form)
 {
+    FocusMemoryEnsure();
     if (MainWindow())
         MainWindow()->setBusyPointer(true);
     if (form)
@@ -214,7 +258,7 @@ void FormFocus(QWidget* form)
         const auto usable = [form](QWidget* w) { return form->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(form); };
         // The focus comes back with the window to where it was, as after a message box: a field
         // there is not entered anew.
-        if (QWidget* last = form->focusWidget(); last && last != form && usable(last)) {
+        if (QWidget* last = FocusLast(form); last && last != form && usable(last)) {
             last->setFocus(Qt::ActiveWindowFocusReason);
             return;
         }

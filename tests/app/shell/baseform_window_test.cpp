@@ -719,9 +719,10 @@ TEST_F(MainWindowTest, AfterAWindowOverTheBoxEditorTheFocusIsBackInTheControlTha
 }
 
 // The menu bar hands the keys back to where they were, and so does the editor's window brought
-// back in front: after Alt and Esc, a menu of the bar opened and left with Esc, Esc, or the canvas
-// in front and then the editor again, what was typed into the box editor's text stays as typed,
-// and the next key goes on from it instead of replacing it.
+// back in front, whatever brings it: after Alt and Esc, a menu of the bar opened and left with Esc,
+// Esc, the canvas in front and then the editor again (a click, Ctrl+Tab, the window menu), or
+// another window over the main window closed, what was typed into the box editor's text stays as
+// typed, and the next key goes on from it instead of replacing it or choosing a kind.
 TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
 {
     showActive();
@@ -731,6 +732,24 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
     const auto escape = [] {
         QWidget* focus = QApplication::activePopupWidget();
         QTest::keyClick(focus ? focus : QApplication::focusWidget(), Qt::Key_Escape);
+    };
+    // The workspace's window switching with Ctrl held: once to the canvas, once back.
+    const auto switchTwice = [&](Qt::Key key) {
+        for (QWidget* expected : {static_cast<QWidget*>(canvas), form().ActiveForm()}) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyPress(focus, Qt::Key_Control, Qt::ControlModifier);
+            QTest::keyClick(focus, key, Qt::ControlModifier);
+            QTest::keyRelease(focus, Qt::Key_Control);
+            ASSERT_EQ(form().ActiveForm(), expected);
+        }
+    };
+    const auto windowMenuChoose = [&](QWidget* window) {
+        QMenu* menu = OpenBarMenu(form(), QStringLiteral("ｳｲﾝﾄﾞｳ(&W)"));
+        ASSERT_TRUE(menu);
+        for (QAction* item : menu->actions())
+            if (item->text().endsWith(QLatin1Char(' ') + window->windowTitle()))
+                return item->trigger();
+        ADD_FAILURE() << "no entry for " << window->windowTitle().toStdString();
     };
     struct Row {
         const char* why;
@@ -762,6 +781,30 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
              ASSERT_EQ(form().ActiveForm(), canvas);
              QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, 4));
          }},
+        {"a click on the canvas, then on the editor's frame",
+         [&] {
+             QMdiSubWindow* frame = form().workspace->currentSubWindow();
+             QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(canvas->width() - 4, canvas->height() - 4));
+             ASSERT_EQ(form().ActiveForm(), canvas);
+             QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(1, frame->height() / 2));
+         }},
+        {"Ctrl+Tab to the canvas and Ctrl+Tab back", [&] { switchTwice(Qt::Key_Tab); }},
+        {"the window menu: the canvas, then the editor",
+         [&] {
+             QWidget* editor = form().ActiveForm();
+             windowMenuChoose(canvas);
+             ASSERT_EQ(form().ActiveForm(), canvas);
+             windowMenuChoose(editor);
+         }},
+        {"another window over the main window, closed",
+         [&] {
+             QWidget other;
+             other.show();
+             QApplication::setActiveWindow(&other);
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 30000));
+             other.close();
+             QApplication::setActiveWindow(&form());
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -772,12 +815,16 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
         ASSERT_TRUE(editor->txtText->hasFocus());
         QTest::keyClicks(editor->txtText, QStringLiteral("A"));
         ASSERT_EQ(editor->BoxText(), QStringLiteral("A")) << "its access key enters the text, whole selected";
+        const QVariant kind = editor->cmbBoxType->currentData();
         row.leave();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->txtText->hasFocus(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isAncestorOf(QApplication::focusWidget()); }, 30000));
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), editor->txtText) << QApplication::focusWidget()->metaObject()->className();
         EXPECT_FALSE(editor->txtText->textCursor().hasSelection());
-        QTest::keyClicks(editor->txtText, QStringLiteral("B"));
+        // The next letter goes where the keys are, as the user's does.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
         EXPECT_EQ(editor->BoxText(), QStringLiteral("AB"));
+        EXPECT_EQ(editor->cmbBoxType->currentData(), kind);
         editor->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
