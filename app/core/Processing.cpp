@@ -205,8 +205,9 @@ public:
     FocusMemory()
     {
         connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
-            for (QWidget* form = now ? now->parentWidget() : nullptr; form; form = form->parentWidget()) {
-                if (!FormTag(form).isEmpty()) {
+            // A form's own controls only: a drop-down list is a window of its own.
+            for (QWidget* w = now; w && !w->isWindow(); w = w->parentWidget()) {
+                if (QWidget* form = w->parentWidget(); form && !FormTag(form).isEmpty()) {
                     form->setProperty(FocusLastProperty, QVariant::fromValue(QPointer<QWidget>(now)));
                     return;
                 }
@@ -404,7 +405,7 @@ constexpr struct {
     {Qt::ShortcutFocusReason, FocusArrival::Entry},  // its access key
     {Qt::MouseFocusReason, FocusArrival::Entry},     // a click; where the text cursor goes is the field's
     // The first focus of a dialog that opens, and its window back after a message box or another
-    // window.
+    // window; a child window of the workspace back in front (Ctrl+Tab, the window menu, a click).
     {Qt::ActiveWindowFocusReason, FocusArrival::EntryTheFirstTime},
     // The program moves the focus: a child window of the workspace back in front after another
     // one, the field of a refused value after its message.

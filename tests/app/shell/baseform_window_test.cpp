@@ -741,6 +741,9 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
             QTest::keyClick(focus, key, Qt::ControlModifier);
             QTest::keyRelease(focus, Qt::Key_Control);
             ASSERT_EQ(form().ActiveForm(), expected);
+            // The canvas has the keys while it is in front.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return expected->isAncestorOf(QApplication::focusWidget()) ||
+                                                     expected == QApplication::focusWidget(); }, 30000));
         }
     };
     const auto windowMenuChoose = [&](QWidget* window) {
@@ -794,6 +797,7 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
              QWidget* editor = form().ActiveForm();
              windowMenuChoose(canvas);
              ASSERT_EQ(form().ActiveForm(), canvas);
+             ASSERT_TRUE(canvas->hasFocus());
              windowMenuChoose(editor);
          }},
         {"another window over the main window, closed",
