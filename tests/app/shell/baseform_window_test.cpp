@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -71,6 +72,15 @@ protected:
     }
 
     bool enabled(const char* key) { return form().ToolButton(QString::fromLatin1(key))->isEnabled(); }
+
+    // The workspace's window switching, Ctrl held while Tab is pressed: to the window in front before.
+    static void CtrlTab()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyPress(focus, Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyRelease(focus, Qt::Key_Control);
+    }
 
     // A box editor on a box of the canvas (its first box shown when none is named), by its editor
     // command as the user reaches it; the editor in front afterwards.
@@ -733,13 +743,10 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
         QWidget* focus = QApplication::activePopupWidget();
         QTest::keyClick(focus ? focus : QApplication::focusWidget(), Qt::Key_Escape);
     };
-    // The workspace's window switching with Ctrl held: once to the canvas, once back.
-    const auto switchTwice = [&](Qt::Key key) {
+    // Ctrl+Tab to the canvas, and back.
+    const auto switchTwice = [&] {
         for (QWidget* expected : {static_cast<QWidget*>(canvas), form().ActiveForm()}) {
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyPress(focus, Qt::Key_Control, Qt::ControlModifier);
-            QTest::keyClick(focus, key, Qt::ControlModifier);
-            QTest::keyRelease(focus, Qt::Key_Control);
+            CtrlTab();
             ASSERT_EQ(form().ActiveForm(), expected);
             // The canvas has the keys while it is in front.
             ASSERT_TRUE(QTest::qWaitFor([&] { return expected->isAncestorOf(QApplication::focusWidget()) ||
@@ -791,7 +798,7 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
              ASSERT_EQ(form().ActiveForm(), canvas);
              QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(1, frame->height() / 2));
          }},
-        {"Ctrl+Tab to the canvas and Ctrl+Tab back", [&] { switchTwice(Qt::Key_Tab); }},
+        {"Ctrl+Tab to the canvas and Ctrl+Tab back", switchTwice},
         {"the window menu: the canvas, then the editor",
          [&] {
              QWidget* editor = form().ActiveForm();
@@ -832,6 +839,38 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
         editor->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A case text being edited closes its cell as its window goes behind another: brought back by
+// Ctrl+Tab, the editor gives the keys to the case grid at that cell, never to its kind list, where
+// a letter would choose another kind.
+TEST_F(MainWindowTest, TheCaseGridHasTheKeysAgainAfterCtrlTabAwayAndBack)
+{
+    showActive();
+    CanvasForm* canvas = branchDocument();
+    ASSERT_TRUE(canvas);
+    QPointer<BoxEditor> editor = editorOpen(canvas, BoxOf(QStringLiteral("B")));
+    ASSERT_TRUE(editor);
+    const QVariant kind = editor->cmbBoxType->currentData();
+    editor->sprCase->setFocus(Qt::TabFocusReason);
+    editor->sprCase->SetActiveCell(CaseColumn::Text, 2);
+    editor->sprCase->editItem(editor->sprCase->item(1, CaseColumn::Text - 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 30000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+
+    CtrlTab();
+    ASSERT_EQ(form().ActiveForm(), canvas);
+    CtrlTab();
+    ASSERT_EQ(form().ActiveForm(), editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isAncestorOf(QApplication::focusWidget()); }, 30000));
+    EXPECT_TRUE(editor->sprCase->isAncestorOf(QApplication::focusWidget()) ||
+                editor->sprCase == QApplication::focusWidget())
+        << QApplication::focusWidget()->metaObject()->className();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
+    EXPECT_EQ(editor->cmbBoxType->currentData(), kind);
+    EXPECT_EQ(editor->sprCase->model().ActiveRow(), 2);
+    editor->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // One access key does one thing at every press: a menu of the bar that is not shown holds no
