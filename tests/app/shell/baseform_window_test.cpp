@@ -748,7 +748,7 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
         for (QWidget* expected : {static_cast<QWidget*>(canvas), form().ActiveForm()}) {
             CtrlTab();
             ASSERT_EQ(form().ActiveForm(), expected);
-            // The canvas has the keys while it is in front.
+            // The window in front has the keys.
             ASSERT_TRUE(QTest::qWaitFor([&] { return expected->isAncestorOf(QApplication::focusWidget()) ||
                                                      expected == QApplication::focusWidget(); }, 30000));
         }
