@@ -26,6 +26,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <array>
 #include <exception>
 #include <optional>
 
@@ -193,8 +194,61 @@ bool FormEnabled(const QWidget* form)
     return form && form->isEnabled() && !form->property(InputBlockedProperty).toBool();
 }
 
+namespace {
+
+const char* const FocusLastProperty = "FocusLast";
+const char* const FocusHolderProperty = "FocusHolder";
+
+// Keeps on each window tagged as a form the control of it that had the keys last, and the control
+// around it that takes the keys in its place once it is gone (a grid for the editor of a cell,
+// which closes as the focus leaves it). The form's own memory of it (QWidget::focusWidget) does not
+// last: the workspace takes the focus out of a child window that goes behind another, and with it
+// that memory.
+class FocusMemory : public QObject {
+public:
+    FocusMemory()
+    {
+        connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+            QWidget* holder = nullptr;
+            // A form's own controls only: a drop-down list is a window of its own.
+            for (QWidget* w = now; w && !w->isWindow(); w = w->parentWidget()) {
+                QWidget* form = w->parentWidget();
+                if (form && !FormTag(form).isEmpty()) {
+                    form->setProperty(FocusLastProperty, QVariant::fromValue(QPointer<QWidget>(now)));
+                    form->setProperty(FocusHolderProperty, QVariant::fromValue(QPointer<QWidget>(holder)));
+                    return;
+                }
+                if (!holder && form && form->focusPolicy() != Qt::NoFocus)
+                    holder = form;
+            }
+        });
+    }
+};
+
+// Made before the first command, so that it sees every focus a form's controls take.
+void FocusMemoryEnsure()
+{
+    static QPointer<FocusMemory> memory;
+    if (!memory && qApp) {
+        memory = new FocusMemory;
+        memory->setParent(qApp);
+    }
+}
+
+// The controls of the form to give the keys back to, the first that can take them: the one the
+// form still knows while it holds the focus or lost it to another window, else the one remembered
+// for it, else the one around that.
+std::array<QWidget*, 3> FocusLast(const QWidget* form)
+{
+    return {form->focusWidget(), form->property(FocusLastProperty).value<QPointer<QWidget>>().data(),
+            form->property(FocusHolderProperty).value<QPointer<QWidget>>().data()};
+}
+
+} // namespace
+
 void ProcessingStart(QWidget* form)
 {
+    FocusMemoryEnsure();
     if (MainWindow())
         MainWindow()->setBusyPointer(true);
     if (form)
@@ -214,9 +268,11 @@ void FormFocus(QWidget* form)
         const auto usable = [form](QWidget* w) { return form->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(form); };
         // The focus comes back with the window to where it was, as after a message box: a field
         // there is not entered anew.
-        if (QWidget* last = form->focusWidget(); last && last != form && usable(last)) {
-            last->setFocus(Qt::ActiveWindowFocusReason);
-            return;
+        for (QWidget* last : FocusLast(form)) {
+            if (last && last != form && usable(last)) {
+                last->setFocus(Qt::ActiveWindowFocusReason);
+                return;
+            }
         }
         for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
             if (usable(w) && (w->focusPolicy() & Qt::TabFocus)) {
@@ -356,7 +412,7 @@ constexpr struct {
     {Qt::ShortcutFocusReason, FocusArrival::Entry},  // its access key
     {Qt::MouseFocusReason, FocusArrival::Entry},     // a click; where the text cursor goes is the field's
     // The first focus of a dialog that opens, and its window back after a message box or another
-    // window.
+    // window; a child window of the workspace back in front (Ctrl+Tab, the window menu, a click).
     {Qt::ActiveWindowFocusReason, FocusArrival::EntryTheFirstTime},
     // The program moves the focus: a child window of the workspace back in front after another
     // one, the field of a refused value after its message.

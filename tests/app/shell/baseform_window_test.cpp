@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -73,6 +74,15 @@ protected:
     }
 
     bool enabled(const char* key) { return form().ToolButton(QString::fromLatin1(key))->isEnabled(); }
+
+    // The workspace's window switching, Ctrl held while Tab is pressed: to the window in front before.
+    static void CtrlTab()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyPress(focus, Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyRelease(focus, Qt::Key_Control);
+    }
 
     // A box editor on a box of the canvas (its first box shown when none is named), by its editor
     // command as the user reaches it; the editor in front afterwards.
@@ -796,9 +806,10 @@ TEST_F(MainWindowTest, AfterAWindowOverTheBoxEditorTheFocusIsBackInTheControlTha
 }
 
 // The menu bar hands the keys back to where they were, and so does the editor's window brought
-// back in front: after Alt and Esc, a menu of the bar opened and left with Esc, Esc, or the canvas
-// in front and then the editor again, what was typed into the box editor's text stays as typed,
-// and the next key goes on from it instead of replacing it.
+// back in front, whatever brings it: after Alt and Esc, a menu of the bar opened and left with Esc,
+// Esc, the canvas in front and then the editor again (a click, Ctrl+Tab, the window menu), or
+// another window over the main window closed, what was typed into the box editor's text stays as
+// typed, and the next key goes on from it instead of replacing it or choosing a kind.
 TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
 {
     showActive();
@@ -808,6 +819,24 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
     const auto escape = [] {
         QWidget* focus = QApplication::activePopupWidget();
         QTest::keyClick(focus ? focus : QApplication::focusWidget(), Qt::Key_Escape);
+    };
+    // Ctrl+Tab to the canvas, and back.
+    const auto switchTwice = [&] {
+        for (QWidget* expected : {static_cast<QWidget*>(canvas), form().ActiveForm()}) {
+            CtrlTab();
+            ASSERT_EQ(form().ActiveForm(), expected);
+            // The window in front has the keys.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return expected->isAncestorOf(QApplication::focusWidget()) ||
+                                                     expected == QApplication::focusWidget(); }, 30000));
+        }
+    };
+    const auto windowMenuChoose = [&](QWidget* window) {
+        QMenu* menu = OpenBarMenu(form(), QStringLiteral("ｳｲﾝﾄﾞｳ(&W)"));
+        ASSERT_TRUE(menu);
+        for (QAction* item : menu->actions())
+            if (item->text().endsWith(QLatin1Char(' ') + window->windowTitle()))
+                return item->trigger();
+        ADD_FAILURE() << "no entry for " << window->windowTitle().toStdString();
     };
     struct Row {
         const char* why;
@@ -839,6 +868,31 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
              ASSERT_EQ(form().ActiveForm(), canvas);
              QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, 4));
          }},
+        {"a click on the canvas, then on the editor's frame",
+         [&] {
+             QMdiSubWindow* frame = form().workspace->currentSubWindow();
+             QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(canvas->width() - 4, canvas->height() - 4));
+             ASSERT_EQ(form().ActiveForm(), canvas);
+             QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(1, frame->height() / 2));
+         }},
+        {"Ctrl+Tab to the canvas and Ctrl+Tab back", switchTwice},
+        {"the window menu: the canvas, then the editor",
+         [&] {
+             QWidget* editor = form().ActiveForm();
+             windowMenuChoose(canvas);
+             ASSERT_EQ(form().ActiveForm(), canvas);
+             ASSERT_TRUE(canvas->hasFocus());
+             windowMenuChoose(editor);
+         }},
+        {"another window over the main window, closed",
+         [&] {
+             QWidget other;
+             other.show();
+             QApplication::setActiveWindow(&other);
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 30000));
+             other.close();
+             QApplication::setActiveWindow(&form());
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -849,15 +903,51 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
         ASSERT_TRUE(editor->txtText->hasFocus());
         QTest::keyClicks(editor->txtText, QStringLiteral("A"));
         ASSERT_EQ(editor->BoxText(), QStringLiteral("A")) << "its access key enters the text, whole selected";
+        const QVariant kind = editor->cmbBoxType->currentData();
         row.leave();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->txtText->hasFocus(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isAncestorOf(QApplication::focusWidget()); }, 30000));
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), editor->txtText) << QApplication::focusWidget()->metaObject()->className();
         EXPECT_FALSE(editor->txtText->textCursor().hasSelection());
-        QTest::keyClicks(editor->txtText, QStringLiteral("B"));
+        // The next letter goes where the keys are, as the user's does.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
         EXPECT_EQ(editor->BoxText(), QStringLiteral("AB"));
+        EXPECT_EQ(editor->cmbBoxType->currentData(), kind);
         editor->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A case text being edited closes its cell as its window goes behind another: brought back by
+// Ctrl+Tab, the editor gives the keys to the case grid at that cell, never to its kind list, where
+// a letter would choose another kind.
+TEST_F(MainWindowTest, TheCaseGridHasTheKeysAgainAfterCtrlTabAwayAndBack)
+{
+    showActive();
+    CanvasForm* canvas = branchDocument();
+    ASSERT_TRUE(canvas);
+    QPointer<BoxEditor> editor = editorOpen(canvas, BoxOf(QStringLiteral("B")));
+    ASSERT_TRUE(editor);
+    const QVariant kind = editor->cmbBoxType->currentData();
+    editor->sprCase->setFocus(Qt::TabFocusReason);
+    editor->sprCase->SetActiveCell(CaseColumn::Text, 2);
+    editor->sprCase->editItem(editor->sprCase->item(1, CaseColumn::Text - 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 30000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+
+    CtrlTab();
+    ASSERT_EQ(form().ActiveForm(), canvas);
+    CtrlTab();
+    ASSERT_EQ(form().ActiveForm(), editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isAncestorOf(QApplication::focusWidget()); }, 30000));
+    EXPECT_TRUE(editor->sprCase->isAncestorOf(QApplication::focusWidget()) ||
+                editor->sprCase == QApplication::focusWidget())
+        << QApplication::focusWidget()->metaObject()->className();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
+    EXPECT_EQ(editor->cmbBoxType->currentData(), kind);
+    EXPECT_EQ(editor->sprCase->model().ActiveRow(), 2);
+    editor->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // One access key does one thing at every press: a menu of the bar that is not shown holds no
