@@ -921,7 +921,7 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
 // A case text being edited closes its cell as its window goes behind another: brought back by
 // Ctrl+Tab, the editor gives the keys to the case grid at that cell, never to its kind list, where
 // a letter would choose another kind.
-TEST_F(MainWindowTest, TheCaseGridHasTheKeysAgainAfterCtrlTabAwayAndBack)
+TEST_F(MainWindowTest, ACaseCellBeingTypedGoesOnAfterCtrlTabAwayAndBack)
 {
     showActive();
     CanvasForm* canvas = branchDocument();
@@ -933,7 +933,10 @@ TEST_F(MainWindowTest, TheCaseGridHasTheKeysAgainAfterCtrlTabAwayAndBack)
     editor->sprCase->SetActiveCell(CaseColumn::Text, 2);
     editor->sprCase->editItem(editor->sprCase->item(1, CaseColumn::Text - 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 30000));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    const QString cellBefore = cell->text();
+    cell->end(false);
+    QTest::keyClicks(cell, QStringLiteral("x"));
 
     CtrlTab();
     ASSERT_EQ(form().ActiveForm(), canvas);
@@ -943,9 +946,12 @@ TEST_F(MainWindowTest, TheCaseGridHasTheKeysAgainAfterCtrlTabAwayAndBack)
     EXPECT_TRUE(editor->sprCase->isAncestorOf(QApplication::focusWidget()) ||
                 editor->sprCase == QApplication::focusWidget())
         << QApplication::focusWidget()->metaObject()->className();
+    // The cell opens again with its caret where it was, so the next letter goes on the text.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 30000));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
     EXPECT_EQ(editor->cmbBoxType->currentData(), kind);
     EXPECT_EQ(editor->sprCase->model().ActiveRow(), 2);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), cellBefore + QStringLiteral("xB"));
     editor->Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
