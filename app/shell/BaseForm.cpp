@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QShortcut>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
@@ -146,6 +147,11 @@ BaseForm::BaseForm(QWidget* parent) : QMainWindow(parent), link_(std::make_uniqu
     setCentralWidget(workspace);
     workspace->viewport()->installEventFilter(this);
     connect(workspace, &QMdiArea::subWindowActivated, this, &BaseForm::ActiveChildFollow);
+    // The keys a workspace takes for its next and previous child window, beside Ctrl+Tab.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), this), &QShortcut::activated, workspace,
+            &QMdiArea::activateNextSubWindow);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), this), &QShortcut::activated, workspace,
+            &QMdiArea::activatePreviousSubWindow);
 
     dlgPrint.Parent = this;
     timBaseForm = new QTimer(this);

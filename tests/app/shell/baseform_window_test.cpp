@@ -820,10 +820,10 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
         QWidget* focus = QApplication::activePopupWidget();
         QTest::keyClick(focus ? focus : QApplication::focusWidget(), Qt::Key_Escape);
     };
-    // Ctrl+Tab to the canvas, and back.
-    const auto switchTwice = [&] {
+    // Ctrl+Tab (or Ctrl+F6) to the canvas, and back.
+    const auto switchTwice = [&](const std::function<void()>& next) {
         for (QWidget* expected : {static_cast<QWidget*>(canvas), form().ActiveForm()}) {
-            CtrlTab();
+            next();
             ASSERT_EQ(form().ActiveForm(), expected);
             // The window in front has the keys.
             ASSERT_TRUE(QTest::qWaitFor([&] { return expected->isAncestorOf(QApplication::focusWidget()) ||
@@ -875,7 +875,9 @@ TEST_F(MainWindowTest, TypingInTheBoxEditorGoesOnAfterTheMenuBarOrAnotherWindow)
              ASSERT_EQ(form().ActiveForm(), canvas);
              QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(1, frame->height() / 2));
          }},
-        {"Ctrl+Tab to the canvas and Ctrl+Tab back", switchTwice},
+        {"Ctrl+Tab to the canvas and Ctrl+Tab back", [&] { switchTwice(CtrlTab); }},
+        {"Ctrl+F6 to the canvas and Ctrl+F6 back",
+         [&] { switchTwice([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier); }); }},
         {"the window menu: the canvas, then the editor",
          [&] {
              QWidget* editor = form().ActiveForm();
