@@ -65,10 +65,7 @@ void WindowPrepare(std::int16_t canvas, CanvasRecord& record, CanvasSurface& for
             // print back; the printout it is making is the whole chart the notice points at.
             DebugLogWrite(form.Caption(), tooLarge + printIt, 0, ErrorDebugClass);
         } else {
-            QString& deferred = ApplicationGlobals.DeferredError;
-            if (!deferred.isEmpty())
-                deferred += CrLf;
-            deferred += tooLarge + CrLf + printIt + CrLf + form.Caption();
+            DeferredErrorAdd(tooLarge + CrLf + printIt + CrLf + form.Caption());
         }
     }
 
