@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace paddraw_test {
@@ -141,6 +142,78 @@ TEST_F(CupsPrintTest, ThePrintOfTheCommandLineEndsWithSuccess)
     EXPECT_EQ(end.code, 0) << end.said.toStdString();
     EXPECT_FALSE(end.said.contains(QStringLiteral("Vellumora:"))) << end.said.toStdString();
     EXPECT_FALSE(NextPrinted(before).isEmpty()) << cups_->Log().toStdString();
+}
+
+// A print that the print system does not take is no print made: the dialog stays open with the
+// print system's reason, and nothing reaches the queue.
+TEST_F(CupsPrintTest, APrintTheQueueRefusesLeavesTheDialogOpenSayingWhy)
+{
+    const QStringList before = cups_->OutputFiles();
+    ASSERT_TRUE(cups_->Accepting(false, QStringLiteral("out of paper")));
+    PrintCanvas dialog;
+    dialog.TrayCaption = QStringLiteral("印刷(&P)...");
+    dialog.TrayCommandOperation = QStringLiteral("/P");
+    bool openWhenSaid = false;
+    QTimer said;
+    said.setInterval(0);
+    QObject::connect(&said, &QTimer::timeout, [&] {
+        if (!platform::msgbox::ShownBoxes().empty() && QApplication::activeModalWidget() == &dialog) {
+            openWhenSaid = dialog.isVisible();
+            dialog.close();
+        }
+    });
+    said.start();
+    dialog.ShowModal();
+    said.stop();
+    ASSERT_TRUE(cups_->Accepting(true));
+    QStringList prompts;
+    for (const auto& box : platform::msgbox::ShownBoxes())
+        prompts << box.prompt;
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けていません。 (out of paper)").arg(cups_->Queue())});
+    EXPECT_TRUE(openWhenSaid);
+    EXPECT_TRUE(cups_->Idle());
+    EXPECT_EQ(cups_->OutputFiles(), before);
+}
+
+// The program started to print a document as a script starts it, where the print cannot be made:
+// it ends with status 1, says why on standard error, and no job is left.
+TEST_F(CupsPrintTest, ThePrintOfTheCommandLineThatIsNotTakenEndsWithAFailureSayingWhy)
+{
+    const QStringList before = cups_->OutputFiles();
+    struct Row {
+        const char* why;
+        std::function<void(QProcessEnvironment&)> setUp;
+        QString said;
+    };
+    const Row rows[] = {
+        {"the queue refuses jobs",
+         [](QProcessEnvironment&) { ASSERT_TRUE(cups_->Accepting(false, QStringLiteral("out of paper"))); },
+         QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けていません。 (out of paper)").arg(cups_->Queue())},
+        {"PRINTER names a queue that does not exist",
+         [](QProcessEnvironment& env) {
+             env.remove(QStringLiteral("LPDEST"));
+             env.insert(QStringLiteral("PRINTER"), QStringLiteral("NoSuchQueue"));
+         },
+         QStringLiteral("ﾌﾟﾘﾝﾀｰ NoSuchQueue が見つかりません。")},
+        {"the print system does not answer",
+         [](QProcessEnvironment& env) { env.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("/nonexistent/cups.sock")); },
+         QStringLiteral("印刷ｼｽﾃﾑが応答しません。")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        row.setUp(env);
+        const testsupport::ProgramEnd end = testsupport::RunToEnd(
+            QStringLiteral(VELLUMORA_PROGRAM),
+            {QStringLiteral("/P"), QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad")}, env);
+        ASSERT_TRUE(cups_->Accepting(true));
+        ASSERT_TRUE(end.ended) << end.said.toStdString();
+        EXPECT_EQ(end.status, QProcess::NormalExit);
+        EXPECT_EQ(end.code, 1) << end.said.toStdString();
+        EXPECT_TRUE(end.said.contains(row.said)) << end.said.toStdString();
+        EXPECT_TRUE(cups_->Idle());
+        EXPECT_EQ(cups_->OutputFiles(), before);
+    }
 }
 
 } // namespace
