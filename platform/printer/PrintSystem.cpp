@@ -39,6 +39,12 @@ bool ServerAnswers()
     return true;
 }
 
+// A print system that does not answer gives no reason: the answer names where it was looked for.
+QueueAnswer NotAnswering(const QString& queue)
+{
+    return {PrintAnswer::NotAnswering, queue, QString::fromLocal8Bit(cupsServer())};
+}
+
 QString LastReason()
 {
     const char* text = cupsLastErrorString();
@@ -52,7 +58,8 @@ QueueAnswer FailedAnswer(const QString& queue)
     switch (cupsLastError()) {
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
     case IPP_STATUS_ERROR_INTERNAL:
-        answer.answer = ServerAnswers() ? PrintAnswer::Refused : PrintAnswer::NotAnswering;
+        if (!ServerAnswers())
+            return NotAnswering(queue);
         break;
     case IPP_STATUS_ERROR_NOT_FOUND:
         answer.answer = PrintAnswer::Missing;
@@ -84,9 +91,7 @@ QueueAnswer AskPrintSystem(QString queue)
     if (queue.isEmpty())
         queue = DefaultQueue();
     if (queue.isEmpty()) {
-        if (!ServerAnswers())
-            return {PrintAnswer::NotAnswering, {}, LastReason()};
-        return {PrintAnswer::NoPrinter};
+        return ServerAnswers() ? QueueAnswer{PrintAnswer::NoPrinter} : NotAnswering({});
     }
 
     char uri[HTTP_MAX_URI];

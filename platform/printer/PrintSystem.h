@@ -29,7 +29,8 @@ struct QueueAnswer {
 
     PrintAnswer answer = PrintAnswer::Ready;
     QString queue;  // the queue asked about; empty when none is named
-    QString reason; // the print system's own words, when it gave any
+    QString reason; // the print system's own words, when it gave any; where it was looked for when
+                    // it did not answer
     int job = 0;    // the job's number, once a job was taken
 };
 

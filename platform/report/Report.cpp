@@ -382,8 +382,12 @@ public:
         if (queue_.isEmpty())
             return;
         const printer::QueueAnswer answer = printer::JobSubmit(queue_, path_, title_, media_);
-        if (answer.answer != printer::PrintAnswer::Ready)
-            vbrt::Raise(Source(), printer::PrintAnswerText(answer));
+        if (answer.answer == printer::PrintAnswer::Ready)
+            return;
+        // An end forced from outside removes the job's file with the run's work: that is no
+        // refusal to tell anyone of.
+        system::ForcedEndAwait();
+        vbrt::Raise(Source(), printer::PrintAnswerText(answer));
     }
 
 private:
@@ -403,7 +407,7 @@ private:
         spool_ = std::make_unique<SpoolFolder>(spoolFolder_);
         if (spool_->Path().isEmpty())
             vbrt::Raise(Source(), QStringLiteral("印刷を開始できません。"));
-        path_ = spool_->Path() + QStringLiteral("/job.pdf");
+        path_ = spool_->Path() + QLatin1Char('/') + PrintSpoolFileName;
         pdf_ = std::make_unique<PdfPageStream>(path_, title_, Source(), filesystem::WriteTarget::WorkFile);
         return *pdf_;
     }

@@ -116,6 +116,8 @@ std::unique_ptr<PageStream> PdfStream(const QString& path, const QString& title)
 // first page; Finish hands the job over and raises, with the print system's reason, unless the
 // print system took it.
 std::unique_ptr<PageStream> PrintStream(const QString& title, const QString& spoolFolder = {});
+// The name of a print job's file in its spool folder.
+inline constexpr QLatin1String PrintSpoolFileName("job.pdf");
 
 class Report {
 public:

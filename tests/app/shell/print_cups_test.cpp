@@ -7,9 +7,11 @@
 #include "../canvas/canvas_windows.h"
 
 #include "app/core/Utilities.h"
+#include "app/core/WorkFileNames.h"
 #include "app/print/ImagePrint.h"
 #include "app/print/PrintCanvas.h"
 #include "platform/filesystem/FileSystem.h"
+#include "platform/report/Report.h"
 #include "support/CupsPdfQueue.h"
 #include "support/PdfTools.h"
 #include "support/ProgramToEnd.h"
@@ -97,12 +99,18 @@ TEST_F(CupsPrintTest, PrintSendsEveryCanvasToTheDefaultPrinter)
     EXPECT_EQ(testsupport::PdfInfoRead(printed).pages, 2);
 }
 
-// The printing library keeps a job in a file of its own until the print system has taken it.
-// While the job is open that file lies in the run folder, which the end of the program removes
-// whatever the job is doing, and not in the temporary folder itself, where a job cut off would
-// leave it for good; a finished job leaves nothing.
+// A job is kept in a file until the print system has taken it. While the job is open that file
+// lies in the run folder, which the end of the program removes whatever the job is doing, and not
+// in the temporary folder itself, where a job cut off would leave it for good; it is named as the
+// start-up sweep knows work files, so that the folder of a copy killed meanwhile goes too. A
+// finished job leaves nothing.
 TEST_F(CupsPrintTest, AJobIsSpooledInTheRunFolder)
 {
+    // Where the file system has no unnamed files, the job's file has a name from the start.
+    platform::filesystem::SetUnnamedTemporaryFiles(false);
+    struct Unnamed {
+        ~Unnamed() { platform::filesystem::SetUnnamedTemporaryFiles(true); }
+    } unnamed;
     const QStringList printedBefore = cups_->OutputFiles();
     const auto entries = [](const QString& folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -121,7 +129,13 @@ TEST_F(CupsPrintTest, AJobIsSpooledInTheRunFolder)
     const QStringList added =
         entries(runFolder).filter(QRegularExpression(QStringLiteral("^vellumora\\.\\d+\\.print\\.spool\\.tmp$")));
     ASSERT_EQ(added.size(), 1) << listed(entries(runFolder));
-    EXPECT_EQ(entries(runFolder + QLatin1Char('/') + added.front()).size(), 1) << "the job's file";
+    const QStringList spooled = entries(runFolder + QLatin1Char('/') + added.front());
+    ASSERT_EQ(spooled.size(), 1) << "the job's file";
+    const QRegularExpression swept(
+        QRegularExpression::anchoredPattern(WorkFileShapesOf(QStringLiteral("vellumora")).folderFile.pattern()));
+    for (const QString& name : {platform::filesystem::HiddenNameTarget(spooled.front()),
+                                QString(platform::report::PrintSpoolFileName)})
+        EXPECT_TRUE(swept.match(name).hasMatch()) << name.toStdString();
 
     ImageBookOutput(ImageOutput::Print);
     ASSERT_FALSE(NextPrinted(printedBefore).isEmpty()) << cups_->Log().toStdString();
@@ -197,7 +211,7 @@ TEST_F(CupsPrintTest, ThePrintOfTheCommandLineThatIsNotTakenEndsWithAFailureSayi
          QStringLiteral("ﾌﾟﾘﾝﾀｰ NoSuchQueue が見つかりません。")},
         {"the print system does not answer",
          [](QProcessEnvironment& env) { env.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("/nonexistent/cups.sock")); },
-         QStringLiteral("印刷ｼｽﾃﾑが応答しません。")},
+         QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (/nonexistent/cups.sock)")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
