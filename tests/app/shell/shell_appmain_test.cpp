@@ -325,9 +325,10 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         {"a missing file", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), gone},
          QStringLiteral("ファイルが見つかりません。 (%1)").arg(gone)},
         {"a file that is no document", QStringLiteral(VELLUMORA_PROGRAM), {notes, QStringLiteral("/P")}, notes},
-        // The print system is asked where nothing listens.
+        // The print system is asked where nothing listens: it is named as not answering, never as
+        // no printer installed.
         {"no print system to reach", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), chart},
-         QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。")},
+         QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)").arg(files.filePath(QStringLiteral("nobody-listens.sock")))},
         {"no services library", alone + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
          QStringLiteral("%1/libTavelinCom10.so が見つかりません。").arg(alone)},
     };
