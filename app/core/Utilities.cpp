@@ -323,13 +323,16 @@ bool IsTemporaryFileName(const QString& path)
     return false;
 }
 
-void RaiseWorkFileFailure(const QString& path, const platform::vbrt::Error& failure)
+void RaiseWorkFileFailure(const QString& path, const platform::vbrt::Error& failure, WorkFileAccess access)
 {
+    sys::ForcedEndAwait();
     const QString folder = utilities.RunFolder.path;
     if (folder.isEmpty() || !path.startsWith(utilities.TemporaryPrefixAbsolute + QLatin1Char('.')) || RunFolderStands())
         throw failure;
-    throw platform::vbrt::Error(failure.number(), failure.source(),
-                                QStringLiteral("作業フォルダ %1 がなくなったため、作業ファイルを書き込めません。").arg(folder));
+    const QString text = access == WorkFileAccess::Read
+                             ? QStringLiteral("作業フォルダ %1 がなくなったため、作業ファイルを読み込めません。")
+                             : QStringLiteral("作業フォルダ %1 がなくなったため、作業ファイルを書き込めません。");
+    throw platform::vbrt::Error(failure.number(), failure.source(), text.arg(folder));
 }
 
 void TemporaryFileDelete(const FilePart& p1, const FilePart& p2, const FilePart& p3, const FilePart& p4,

@@ -60,10 +60,14 @@ QString SharedFileName(const FilePart& p1 = {}, const FilePart& p2 = {}, const F
                        const FilePart& p4 = {}, const FilePart& p5 = {}, const FilePart& p6 = {});
 // Whether the path is a work-file name of this run.
 bool IsTemporaryFileName(const QString& path);
-// Passes on a failure to write the work file at path; when the run folder it was to lie in went
-// meanwhile (a temporary-folder cleaner, the user), it says that the work folder is gone: the path
-// found missing would tell the user nothing. The next work file named finds a new folder made.
-[[noreturn]] void RaiseWorkFileFailure(const QString& path, const platform::vbrt::Error& failure);
+// Passes on a failure to write (or read) the work file at path; when the run folder it was to lie
+// in went meanwhile (a temporary-folder cleaner, the user), it says that the work folder is gone:
+// the path found missing would tell the user nothing. The next work file named finds a new folder
+// made. While an end forced from outside is under way (whose clean-up removes the work files), a
+// failure says nothing: the thread waits for the end.
+enum class WorkFileAccess { Write, Read };
+[[noreturn]] void RaiseWorkFileFailure(const QString& path, const platform::vbrt::Error& failure,
+                                       WorkFileAccess access = WorkFileAccess::Write);
 // The folders whose entries named "<program>.<process id>.…" are work files of the program's
 // runs: the temporary folder (the runs' own folders) and the shared one (which may not exist).
 QStringList TemporaryFileFolders();

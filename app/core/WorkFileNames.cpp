@@ -1,5 +1,7 @@
 #include "app/core/WorkFileNames.h"
 
+#include "platform/report/Report.h"
+
 namespace vellumora {
 
 platform::system::WorkFileShapes WorkFileShapesOf(const QString& program)
@@ -13,7 +15,8 @@ platform::system::WorkFileShapes WorkFileShapesOf(const QString& program)
         QRegularExpression(QStringLiteral("(?:%1\\.)*%1%2|%3(?:%4)?")
                                .arg(part, literal(WorkFileEnd), literal(padWork + PadWorkArchiveEnd), ZipWriteNameEnd)),
         QRegularExpression(literal(padWork + PadWorkFolderEnd) + QLatin1Char('|') + literal(printSpool)),
-        QRegularExpression(literal(PadMemberName) + QLatin1Char('|') + PrintSpoolFileShape),
+        QRegularExpression(literal(PadMemberName) + QLatin1Char('|') + PrintSpoolFileShape + QLatin1Char('|') +
+                           literal(platform::report::PrintSpoolFileName)),
     };
 }
 

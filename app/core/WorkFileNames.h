@@ -27,9 +27,11 @@ inline constexpr QLatin1String PadMemberName("Vellumora.txt");
 // an earlier version killed meanwhile left it there. Archives are now written whole through the
 // program's own atomic writer, but such leftovers still belong to a run folder.
 inline constexpr QLatin1String ZipWriteNameEnd("\\.[A-Za-z0-9]{6}");
-// A job to a printer is spooled in a work folder of these two parts, where the printing library
-// names its spool file with the process id in hexadecimal, five digits or more, followed by eight
-// more hexadecimal digits: thirteen digits, fourteen from process id 1,048,576 on, and so on.
+// A job to a printer is spooled in a work folder of these two parts, as one file named by the
+// report layer (platform::report::PrintSpoolFileName). Earlier versions left the spooling to the
+// printing library, which named its file with the process id in hexadecimal, five digits or more,
+// followed by eight more hexadecimal digits (thirteen digits, fourteen from process id 1,048,576
+// on, and so on): a copy of such a version killed meanwhile left it there.
 inline constexpr QLatin1String PrintSpoolPart("print");
 inline constexpr QLatin1String PrintSpoolSubPart("spool");
 inline constexpr QLatin1String PrintSpoolFileShape("[0-9a-f]{5,8}[0-9a-f]{8}");

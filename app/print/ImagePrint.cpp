@@ -227,8 +227,14 @@ void ImageLineSplit(std::array<QString, 16>& strings, std::array<std::int32_t, 1
 void ImageFileDraw(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        vbrt::RaiseNumber(vbrt::ErrorNumber::FileNotFound, QStringLiteral("ImageFileDraw"), path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // A work file found missing is named as the writing side names it.
+        try {
+            vbrt::RaiseNumber(vbrt::ErrorNumber::FileNotFound, QStringLiteral("ImageFileDraw"), path);
+        } catch (const vbrt::Error& e) {
+            RaiseWorkFileFailure(path, e, WorkFileAccess::Read);
+        }
+    }
     const QByteArray bytes = file.readAll();
     file.close();
 

@@ -360,6 +360,10 @@ void PrintCanvas::OutputRun(std::int32_t mode, QPushButton* button)
             return;
         if (mode == ImageOutput::Pdf && PDFFileSelect())
             return;
+        // A print that the print system would not take is refused before anyone waits for the
+        // layout.
+        if (mode == ImageOutput::Print)
+            platform::report::PrintReadyCheck();
         // Either half of the job clears the dialog caption when it ends. When this dialog stays
         // open (the job stopped, was refused or failed), the caption names it again, before the
         // error of a failure is shown.

@@ -3,6 +3,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/graphics/DrawingTarget.h"
 #include "platform/printer/Printer.h"
+#include "platform/printer/PrintSystem.h"
 #include "platform/system/EndedCopies.h"
 #include "platform/system/System.h"
 #include "platform/vbrt/Error.h"
@@ -13,13 +14,13 @@
 #include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrintPreviewWidget>
-#include <QPrinterInfo>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -143,46 +144,11 @@ void Offset(Control& c, double dx, double dy)
     c.top += dy;
 }
 
-// The printing library keeps a job in a spool file of its own until the print system has taken
-// it, in the temporary folder that TMPDIR names when the job begins; a job cut off by the end of
-// the program would leave it there for good. For that moment TMPDIR names the folder the job is
-// given instead.
-class SpoolFolderScope {
-public:
-    explicit SpoolFolderScope(const QString& folder)
-    {
-        if (folder.isEmpty())
-            return;
-        set_ = true;
-        had_ = qEnvironmentVariableIsSet("TMPDIR");
-        old_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(folder));
-    }
-    ~SpoolFolderScope()
-    {
-        if (set_ && had_)
-            qputenv("TMPDIR", old_);
-        else if (set_)
-            qunsetenv("TMPDIR");
-    }
-    SpoolFolderScope(const SpoolFolderScope&) = delete;
-    SpoolFolderScope& operator=(const SpoolFolderScope&) = delete;
-
-private:
-    bool set_ = false;
-    bool had_ = false;
-    QByteArray old_;
-};
-
 // Paints pages on a paged device, one device page each, scaled from twips to its resolution;
-// painting begins at the first page, with a print job's spool file in spoolFolder when one is
-// given.
+// painting begins at the first page.
 class DevicePainter {
 public:
-    DevicePainter(QPagedPaintDevice& device, QString source, QString spoolFolder = {})
-        : device_(device), source_(std::move(source)), spoolFolder_(std::move(spoolFolder))
-    {
-    }
+    DevicePainter(QPagedPaintDevice& device, QString source) : device_(device), source_(std::move(source)) {}
 
     void Paint(const Page& page)
     {
@@ -214,14 +180,12 @@ public:
 private:
     void Begin()
     {
-        const SpoolFolderScope spool(spoolFolder_);
         if (!painter_.begin(&device_))
             vbrt::Raise(source_, QStringLiteral("印刷を開始できません。"));
     }
 
     QPagedPaintDevice& device_;
     QString source_;
-    QString spoolFolder_;
     QPainter painter_;
     std::size_t pages_ = 0;
 };
@@ -241,7 +205,8 @@ protected:
 // reach the file in larger ones.
 class AtomicFileDevice : public QIODevice {
 public:
-    AtomicFileDevice(const QString& path, const QString& source) : file_(path, source)
+    AtomicFileDevice(const QString& path, const QString& source, filesystem::WriteTarget kind)
+        : file_(path, source, kind), sync_(kind == filesystem::WriteTarget::Document)
     {
         // A PDF can be made again: an end forced from outside drops it rather than wait for it.
         file_.AbandonOnForcedEnd();
@@ -256,10 +221,11 @@ public:
             std::rethrow_exception(failure_);
     }
 
+    // A work file lives no longer than the process: it need not reach the disk first.
     void Commit()
     {
         Check();
-        file_.Commit();
+        file_.Commit(sync_);
     }
 
 protected:
@@ -291,15 +257,20 @@ private:
     }
 
     filesystem::AtomicWriter file_;
+    bool sync_ = true;
     std::string held_;
     std::exception_ptr failure_;
 };
 
 // Written beside the target and put in place at the end: a failed output leaves no partial file
-// under the name, and a file already there stays whole.
+// under the name, and a file already there stays whole. Errors name the source given.
 class PdfPageStream : public DevicePageStream {
 public:
-    PdfPageStream(const QString& path, const QString& title) : path_(path), title_(title) {}
+    PdfPageStream(const QString& path, const QString& title, const QString& source = QStringLiteral("ExportPdf"),
+                  filesystem::WriteTarget kind = filesystem::WriteTarget::Document)
+        : path_(path), title_(title), source_(source), kind_(kind)
+    {
+    }
 
     void Paint(const Page& page) override
     {
@@ -315,8 +286,6 @@ public:
     }
 
 private:
-    static QString Source() { return QStringLiteral("ExportPdf"); }
-
     // A failed write is why painting could not go on: it is raised in place of what painting says.
     template <typename Step>
     void Checked(Step step)
@@ -335,17 +304,19 @@ private:
     {
         if (painter_)
             return *painter_;
-        file_ = std::make_unique<AtomicFileDevice>(path_, Source());
+        file_ = std::make_unique<AtomicFileDevice>(path_, source_, kind_);
         writer_ = std::make_unique<QPdfWriter>(file_.get());
         writer_->setResolution(1440);
         writer_->setTitle(title_);
         writer_->setCreator(QStringLiteral("Vellumora"));
-        painter_ = std::make_unique<DevicePainter>(*writer_, Source());
+        painter_ = std::make_unique<DevicePainter>(*writer_, source_);
         return *painter_;
     }
 
     QString path_;
     QString title_;
+    QString source_;
+    filesystem::WriteTarget kind_;
     // Destroyed painter first, file last; a file never committed is discarded.
     std::unique_ptr<AtomicFileDevice> file_;
     std::unique_ptr<QPdfWriter> writer_;
@@ -362,6 +333,8 @@ public:
         if (!path.isEmpty() && filesystem::FolderExists(filesystem::GetParentFolderName(path)) &&
             filesystem::PrivateFolderReady(path, true))
             made_ = system::MadeFolderAt(path);
+        if (!made_)
+            fallback_ = std::make_unique<QTemporaryDir>();
     }
     ~SpoolFolder()
     {
@@ -371,61 +344,83 @@ public:
     SpoolFolder(const SpoolFolder&) = delete;
     SpoolFolder& operator=(const SpoolFolder&) = delete;
 
-    // "" when it could not be made: the job is spooled in the temporary folder then.
-    QString Path() const { return made_ ? made_->path : QString(); }
+    // "" when it could not be made: the job is spooled in a folder of its own in the temporary
+    // folder then.
+    QString Path() const { return made_ ? made_->path : fallback_ ? fallback_->path() : QString(); }
 
 private:
     std::optional<system::MadeFolder> made_;
+    std::unique_ptr<QTemporaryDir> fallback_;
 };
 
-class PrinterPageStream : public DevicePageStream {
+// The queue a print goes to, ready to take a job; raises what stops a print there.
+QString ReadyQueue(const QString& source)
+{
+    printer::QueueAnswer answer{printer::PrintAnswer::NoPrinter};
+    if (!gPrinterLookup)
+        answer = printer::QueueAsk();
+    else if (const QString name = gPrinterLookup(); !name.isEmpty())
+        answer = printer::QueueAsk(name);
+    if (answer.answer != printer::PrintAnswer::Ready)
+        vbrt::Raise(source, printer::PrintAnswerText(answer));
+    return answer.queue;
+}
+
+// A print job: its pages are written as a PDF into a spool folder made for the job and removed
+// after it, and the file is handed to the print system whole once the last page is in. The print
+// is made only when the print system has taken the job: any other answer is raised with the
+// print system's reason. The queue is asked before anything is written.
+class PrinterPageStream : public PageStream {
 public:
     PrinterPageStream(const QString& title, const QString& spoolFolder) : title_(title), spoolFolder_(spoolFolder) {}
 
-    ~PrinterPageStream() override
-    {
-        // A job left unfinished is not sent to the printer.
-        if (printer_ && painter_ && painter_->Active())
-            printer_->abort();
-    }
+    void Paint(const Page& page) override { Pdf(page.setup).Paint(page); }
 
-    void Finish() override { Painter().Finish(); }
+    void Finish() override
+    {
+        Pdf(PageSetup{}).Finish();
+        if (queue_.isEmpty())
+            return;
+        const printer::QueueAnswer answer = printer::JobSubmit(queue_, path_, title_, media_);
+        if (answer.answer == printer::PrintAnswer::Ready)
+            return;
+        // An end forced from outside removes the job's file with the run's work: that is no
+        // refusal to tell anyone of.
+        system::ForcedEndAwait();
+        vbrt::Raise(Source(), printer::PrintAnswerText(answer));
+    }
 
 private:
     static QString Source() { return QStringLiteral("Print"); }
 
-    DevicePainter& Painter() override
+    // The job's file, opened by the first page (or by Finish when there was none).
+    PdfPageStream& Pdf(const PageSetup& setup)
     {
-        if (painter_)
-            return *painter_;
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (pdf_)
+            return *pdf_;
         if (!gPrintToFile.isEmpty()) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(gPrintToFile);
-        } else {
-            // Without a printer Qt would quietly write a PDF with no name; that prints nothing.
-            const QString name = gPrinterLookup ? gPrinterLookup() : QPrinterInfo::defaultPrinterName();
-            if (name.isEmpty())
-                vbrt::Raise(Source(), QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。"));
-            printer->setOutputFormat(QPrinter::NativeFormat);
-            printer->setPrinterName(name);
-            if (!printer->isValid() || printer->outputFormat() != QPrinter::NativeFormat)
-                vbrt::Raise(Source(), QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 を使用できません。").arg(name));
+            pdf_ = std::make_unique<PdfPageStream>(gPrintToFile, title_, Source());
+            return *pdf_;
         }
-        printer->setFullPage(true);
-        printer->setDocName(title_);
-        printer_ = std::move(printer);
+        queue_ = ReadyQueue(Source());
+        media_ = QPageSize(PageSizeIdOf(setup.paperSize)).key();
         spool_ = std::make_unique<SpoolFolder>(spoolFolder_);
-        painter_ = std::make_unique<DevicePainter>(*printer_, Source(), spool_->Path());
-        return *painter_;
+        if (spool_->Path().isEmpty())
+            vbrt::Raise(Source(), QStringLiteral("印刷を開始できません。"));
+        path_ = spool_->Path() + QLatin1Char('/') + PrintSpoolFileName;
+        pdf_ = std::make_unique<PdfPageStream>(path_, title_, Source(), filesystem::WriteTarget::WorkFile);
+        return *pdf_;
     }
 
     QString title_;
     QString spoolFolder_;
-    // Destroyed painter first, spool folder last: the job's file goes before its folder.
+    QString queue_; // empty while printing into a file
+    QString media_;
+    QString path_;
+    // Destroyed file first, spool folder last: a job left unfinished is not handed over, and its
+    // file goes before its folder.
     std::unique_ptr<SpoolFolder> spool_;
-    std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<DevicePainter> painter_;
+    std::unique_ptr<PdfPageStream> pdf_;
 };
 
 // Paints the kept pages of a book on the stream and completes it.
@@ -592,6 +587,13 @@ void PaintPages(QPagedPaintDevice& device, const std::vector<Page>& pages, const
     for (const Page& page : pages)
         painter.Paint(page);
     painter.Finish();
+}
+
+void PrintReadyCheck()
+{
+    if (gRecorder || !gPrintToFile.isEmpty())
+        return;
+    ReadyQueue(QStringLiteral("Print"));
 }
 
 void Print(const Report& book, const QString& spoolFolder)

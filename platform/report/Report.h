@@ -110,10 +110,14 @@ public:
 // A stream into the PDF file at path (1440 dpi, no margins, the title as the document title).
 std::unique_ptr<PageStream> PdfStream(const QString& path, const QString& title);
 // A stream to the system's default printer, full page, without a dialog; none while a delivery
-// recorder is set, which is handed the book whole. The printing library keeps the job in a file
-// of its own until the print system has taken it: in spoolFolder, made for the job and removed
-// after it, when one is given (else in the temporary folder).
+// recorder is set, which is handed the book whole. The pages are kept as a PDF file until the
+// print system has taken the job: in spoolFolder, made for the job and removed after it, when one
+// is given (else in a folder of the job's own in the temporary folder). The queue is asked at the
+// first page; Finish hands the job over and raises, with the print system's reason, unless the
+// print system took it.
 std::unique_ptr<PageStream> PrintStream(const QString& title, const QString& spoolFolder = {});
+// The name of a print job's file in its spool folder.
+inline constexpr QLatin1String PrintSpoolFileName("job.pdf");
 
 class Report {
 public:
@@ -173,8 +177,13 @@ void PaintPages(QPagedPaintDevice& device, const std::vector<Page>& pages, const
 std::unique_ptr<QDialog> CreatePreviewDialog(const Report& book, QWidget* parent = nullptr);
 // Shows the pages in a modal preview (page navigation, fit and 100 %, close); returns when it closes.
 void Preview(const Report& book, QWidget* parent = nullptr);
+// Raises what would stop a print on the system's default printer now: no printer installed, the
+// print system does not answer, the queue named does not exist or refuses jobs. Asked before a
+// job is laid out, so that nobody waits for the layout first; nothing while a delivery recorder
+// or a print into a file is set.
+void PrintReadyCheck();
 // Prints the pages on the system's default printer, full page, without a dialog, the job spooled
-// as PrintStream says. Raises when no printer is installed or printing cannot begin.
+// as PrintStream says. Raises when the print cannot begin or the print system did not take it.
 void Print(const Report& book, const QString& spoolFolder = {});
 // Writes the pages as a PDF file (1440 dpi, no margins, the title as the document title). Raises
 // when the file cannot be written; the file under that name is then left as it was.

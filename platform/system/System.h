@@ -84,6 +84,11 @@ public:
     WriteInProgress& operator=(const WriteInProgress&) = delete;
 };
 
+// When an end forced from outside is under way on another thread, waits for it, which in a
+// program is for good: a failure its clean-up caused (a work file removed under a busy command)
+// is never reported. Returns at once when no such end is under way.
+void ForcedEndAwait();
+
 // Held while a file is written that is worth nothing unfinished and can be made again (a PDF
 // before its commit): an end forced from outside does not wait for it and removes the file at
 // path before the process ends (an empty path: the file has no name and goes with the process).

@@ -236,13 +236,28 @@ void SetProcessEnd(ProcessEnd end)
     State().end = std::move(end);
 }
 
+namespace {
+
+// Waits, holding the lock, until no end is under way on the watching thread.
+void EndingAwait(std::unique_lock<std::mutex>& lock)
+{
+    Watching().changed.wait(lock, [] { return !Watching().ending; });
+}
+
+} // namespace
+
+void ForcedEndAwait()
+{
+    std::unique_lock lock(Watching().mutex);
+    EndingAwait(lock);
+}
+
 WriteInProgress::WriteInProgress()
 {
-    Watch& watch = Watching();
-    std::unique_lock lock(watch.mutex);
+    std::unique_lock lock(Watching().mutex);
     // A write begun now would be cut by the end: it does not begin.
-    watch.changed.wait(lock, [&] { return !watch.ending; });
-    ++watch.writes;
+    EndingAwait(lock);
+    ++Watching().writes;
 }
 
 WriteInProgress::~WriteInProgress()

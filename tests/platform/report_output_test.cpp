@@ -1,6 +1,7 @@
 #include "platform/report/Report.h"
 
 #include "platform/filesystem/FileSystem.h"
+#include "platform/printer/PrintSystem.h"
 #include "platform/vbrt/Error.h"
 #include "support/PdfTools.h"
 #include "support/RaisedError.h"
@@ -95,6 +96,8 @@ protected:
         SetDeliveryRecorder(nullptr);
         SetPrintToFile(QString());
         SetDefaultPrinterLookup(nullptr);
+        platform::printer::SetQueueAnswer({});
+        platform::printer::SetSubmissionAnswer({});
         platform::filesystem::SetAtomicOpenFault({});
         platform::filesystem::SetAtomicWriteFault({});
     }
@@ -332,6 +335,71 @@ TEST_F(ReportOutput, WithoutAPrinterPrintingRaisesAndWritesNothing)
     }
     EXPECT_EQ(QDir(home).entryList(QDir::Files), before);
     EXPECT_EQ(QDir(path()).entryList(QDir::Files), QStringList());
+}
+
+// A print is made only when the print system took the job: whatever else it answers, at the
+// queue check before any page or at the hand-over after the last, is raised in its own words,
+// and the job's file is gone either way.
+TEST_F(ReportOutput, APrintIsMadeOnlyWhenThePrintSystemTookTheJob)
+{
+    using platform::printer::PrintAnswer;
+    using platform::printer::QueueAnswer;
+    const QString spool = path(QStringLiteral("spool"));
+    struct Row {
+        const char* why;
+        QueueAnswer queue;     // what the queue check answers
+        QueueAnswer submitted; // what the hand-over answers
+        QString said;          // raised; empty: the print is made
+    };
+    const QueueAnswer ready{PrintAnswer::Ready, QStringLiteral("office")};
+    const Row rows[] = {
+        {"the job is taken", ready, ready, {}},
+        {"the queue refuses jobs when it is asked", {PrintAnswer::NotAccepting, QStringLiteral("office"), QStringLiteral("paper jam")},
+         ready, QStringLiteral("ﾌﾟﾘﾝﾀｰ office は印刷を受け付けていません。 (paper jam)")},
+        {"the queue does not exist", {PrintAnswer::Missing, QStringLiteral("nowhere")}, ready,
+         QStringLiteral("ﾌﾟﾘﾝﾀｰ nowhere が見つかりません。")},
+        {"no printer is installed", {PrintAnswer::NoPrinter}, ready, QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。")},
+        {"the print system does not answer when asked", {PrintAnswer::NotAnswering, {}, QStringLiteral("/run/cups/cups.sock")},
+         ready, QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (/run/cups/cups.sock)")},
+        {"the queue begins to refuse jobs while the pages are made", ready,
+         {PrintAnswer::NotAccepting, QStringLiteral("office"), QStringLiteral("server-error-not-accepting-jobs")},
+         QStringLiteral("ﾌﾟﾘﾝﾀｰ office は印刷を受け付けていません。 (server-error-not-accepting-jobs)")},
+        {"the print system went away before the hand-over", ready,
+         {PrintAnswer::NotAnswering, QStringLiteral("office"), QStringLiteral("/run/cups/cups.sock")},
+         QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (/run/cups/cups.sock)")},
+        {"the job is refused for another reason", ready,
+         {PrintAnswer::Refused, QStringLiteral("office"), QStringLiteral("Unsupported document-format")},
+         QStringLiteral("ﾌﾟﾘﾝﾀｰ office は印刷を受け付けませんでした。 (Unsupported document-format)")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QStringList asked;
+        platform::printer::SetQueueAnswer([&](const QString& queue) {
+            asked << queue;
+            return row.queue;
+        });
+        QString handed;
+        int handedPages = 0;
+        QString handedTo;
+        platform::printer::SetSubmissionAnswer([&](const QString& queue, const QString& file) {
+            handed = file;
+            handedTo = queue;
+            handedPages = testsupport::PdfInfoRead(file).pages;
+            return row.submitted;
+        });
+        EXPECT_EQ(testsupport::RaisedText([] { PrintReadyCheck(); }),
+                  row.queue.answer == PrintAnswer::Ready ? QString() : row.said);
+        EXPECT_EQ(testsupport::RaisedText([&] { Print(TwoPageBook(), spool); }), row.said);
+        EXPECT_EQ(asked, (QStringList{QString(), QString()})) << "the default queue, before any page";
+        if (row.queue.answer == PrintAnswer::Ready) {
+            EXPECT_EQ(handedTo, QStringLiteral("office"));
+            EXPECT_EQ(handedPages, 2) << "the whole job is handed over";
+            EXPECT_TRUE(handed.startsWith(spool + QLatin1Char('/'))) << handed.toStdString();
+        } else {
+            EXPECT_TRUE(handed.isEmpty()) << "nothing is handed to a queue that stops the print";
+        }
+        EXPECT_FALSE(QFileInfo::exists(spool)) << "the job's file goes with its folder";
+    }
 }
 
 TEST_F(ReportOutput, TheRecorderTakesPreviewAndPrintWithoutShowingAnything)

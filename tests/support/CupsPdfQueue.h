@@ -83,6 +83,15 @@ public:
 
     QString Queue() const { return queue_; }
 
+    // Sets the queue to take jobs or to refuse them, with the reason given; true when done.
+    bool Accepting(bool accepting, const QString& reason = {})
+    {
+        QStringList command{Tool(accepting ? QStringLiteral("cupsaccept") : QStringLiteral("cupsreject"))};
+        if (!reason.isEmpty())
+            command << QStringLiteral("-r") << reason;
+        return Run(command << queue_) == 0;
+    }
+
     // The end of the daemon's log and what it printed, for a failure message.
     QString Log()
     {

@@ -38,6 +38,7 @@
 #include "platform/commondialog/CommonDialog.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/msgbox/MsgBox.h"
+#include "platform/printer/PrintSystem.h"
 #include "platform/profile/Profile.h"
 #include "platform/report/Report.h"
 #include "platform/system/System.h"
@@ -125,6 +126,8 @@ inline void SeamsReset()
     platform::report::SetDeliveryRecorder({});
     platform::report::SetPrintToFile({});
     platform::report::SetDefaultPrinterLookup({});
+    platform::printer::SetQueueAnswer({});
+    platform::printer::SetSubmissionAnswer({});
     platform::filesystem::SetAtomicWriteHook({});
     platform::filesystem::SetAtomicWriteFault({});
     platform::filesystem::SetWriteAccessFault({});

@@ -1,9 +1,18 @@
 #include "print_render_support.h"
 
+#include "platform/system/System.h"
 #include "support/RaisedError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 using namespace printrender_test;
 
@@ -231,6 +240,89 @@ TEST_F(DrawWorkFile, AFileThatCannotBeWrittenRaisesAtItsClose)
     const QString again = TemporaryFileName(QStringLiteral("draw"), QStringLiteral("common"), 0, 0);
     DrawFileClose(DrawFileCreate(again));
     EXPECT_TRUE(QFileInfo::exists(again));
+}
+
+// The reading side, rendering pages from the work files, names a run folder that went as the
+// writing side does; any other missing file is named by its path.
+TEST_F(DrawWorkFile, AFileThatCannotBeReadNamesTheWorkFolderThatWent)
+{
+    QString runFolder;
+    struct Row {
+        const char* why;
+        std::function<QString()> name; // the file's name, once it is no longer there
+        QString message;               // %1 the run folder or the file
+    };
+    const Row rows[] = {
+        {"a file that is no work file", [&] { return runFolder = path(QStringLiteral("missing/x.tmp")); },
+         QStringLiteral("ファイルが見つかりません。 (%1)")},
+        {"the run folder removed after the file was written",
+         [&] {
+             const QString name = TemporaryFileName(QStringLiteral("draw"), QStringLiteral("common"), 0, 0);
+             DrawFileClose(DrawFileCreate(name));
+             runFolder = QFileInfo(name).path();
+             EXPECT_TRUE(QDir(runFolder).removeRecursively());
+             return name;
+         },
+         QStringLiteral("作業フォルダ %1 がなくなったため、作業ファイルを読み込めません。")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString name = row.name();
+        ImagePageStart(1);
+        try {
+            ImageFileDraw(name);
+            ADD_FAILURE() << "read";
+        } catch (const platform::vbrt::Error& e) {
+            EXPECT_EQ(e.number(), platform::vbrt::ErrorNumber::FileNotFound);
+            EXPECT_EQ(e.description().toStdString(), QString(row.message).arg(runFolder).toStdString());
+        }
+    }
+}
+
+// An end forced from outside while the window thread is busy drawing the pages removes the work
+// files from under it. The failure that causes is no error of the user's: it is not raised while
+// the end is under way (in the program the end comes first and nothing is said at all).
+TEST_F(DrawWorkFile, AReadThatAForcedEndCutOffSaysNothingBeforeTheEnd)
+{
+    namespace sys = platform::system;
+    using Clock = std::chrono::steady_clock;
+    const QString name = TemporaryFileName(QStringLiteral("draw"), QStringLiteral("common"), 0, 0);
+    DrawFileClose(DrawFileCreate(name));
+    const QString runFolder = QFileInfo(name).path();
+    std::atomic<bool> removed{false};
+    std::atomic<bool> raised{false};
+    std::atomic<int> ended{0};
+    bool handled = false;
+    sys::SetProcessEnd([&](int signal) { ended = signal; });
+    sys::SetTerminationHandler([&](int) { handled = true; }, [&](int) {
+        QDir(runFolder).removeRecursively();
+        removed = true;
+        // The end goes on once the reader has failed, or a moment after: a reader that says its
+        // failure before the end is caught in the act.
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        while (!raised && Clock::now() < until)
+            std::this_thread::yield();
+    });
+    ::raise(SIGTERM);
+    // The window thread stays busy, as in a long print: the end is taken up by the other thread.
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    while (!removed && Clock::now() < until)
+        std::this_thread::yield();
+    ASSERT_TRUE(removed);
+    ImagePageStart(1);
+    int endedAtTheFailure = 0;
+    try {
+        ImageFileDraw(name);
+        ADD_FAILURE() << "read";
+    } catch (const platform::vbrt::Error&) {
+        endedAtTheFailure = ended;
+    }
+    raised = true;
+    EXPECT_EQ(endedAtTheFailure, SIGTERM) << "the failure was raised while the end was under way";
+    // The request reaches the event loop as well once the window thread returns to it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return handled; }, 30000));
+    sys::SetTerminationHandler({});
+    sys::SetProcessEnd({});
 }
 
 TEST_F(DrawWorkFile, ANewFileTakesTheLowestFreeNumberAndEveryFileKeepsItsOwnLines)

@@ -15,6 +15,7 @@
 #include "app/dialogs/ZoomScreen.h"
 #include "platform/grid/Grid.h"
 #include "app/print/PrintCanvas.h"
+#include "platform/printer/PrintSystem.h"
 #include "platform/report/Report.h"
 #include "platform/statusbar/LockKeys.h"
 #include "platform/system/System.h"
@@ -1554,11 +1555,14 @@ TEST_F(MainWindowTest, ACommandLinePrintThatCannotBeMadeEndsTheProgramSayingWhy)
         QStringList arguments;
         QString said;  // in the one message
         bool noPrinter = false;
+        bool jobRefused = false; // the print system takes no job, for its own reason
     };
     const Row rows[] = {
         {"a missing file", {QStringLiteral("/P"), gone}, QStringLiteral("ファイルが見つかりません。 (%1)").arg(gone)},
         {"a file that is no document", {noDocument, QStringLiteral("/p")}, noDocument},
         {"no printer to print on", {QStringLiteral("/P"), sample}, QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。"), true},
+        {"the print system does not take the job", {QStringLiteral("/P"), sample},
+         QStringLiteral("ﾌﾟﾘﾝﾀｰ office は印刷を受け付けていません。 (server-error-not-accepting-jobs)"), false, true},
         {"no file named", {QStringLiteral("/P")}, QStringLiteral("印刷するファイルが指定されていません。")},
         {"a preview of a missing file", {QStringLiteral("/V"), gone}, QStringLiteral("ファイルが見つかりません。 (%1)").arg(gone)},
     };
@@ -1567,6 +1571,16 @@ TEST_F(MainWindowTest, ACommandLinePrintThatCannotBeMadeEndsTheProgramSayingWhy)
         const bool print = !row.arguments.contains(QStringLiteral("/V"));
         platform::report::SetDefaultPrinterLookup(row.noPrinter ? std::function<QString()>([] { return QString(); })
                                                                 : std::function<QString()>());
+        if (row.jobRefused) {
+            platform::report::SetDefaultPrinterLookup([] { return QStringLiteral("office"); });
+            platform::printer::SetQueueAnswer([](const QString& queue) {
+                return platform::printer::QueueAnswer{platform::printer::PrintAnswer::Ready, queue};
+            });
+            platform::printer::SetSubmissionAnswer([](const QString& queue, const QString&) {
+                return platform::printer::QueueAnswer{platform::printer::PrintAnswer::NotAccepting, queue,
+                                                      QStringLiteral("server-error-not-accepting-jobs")};
+            });
+        }
         QFile::remove(DebugLog.DebugFileName);
         mb::ShownBoxes().clear();
         std::vector<bool> unattended;
@@ -1577,6 +1591,8 @@ TEST_F(MainWindowTest, ACommandLinePrintThatCannotBeMadeEndsTheProgramSayingWhy)
         form().show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return unloaded.count() > 0; }, 30000)) << "the program ends by itself";
         platform::report::SetDefaultPrinterLookup(nullptr);
+        platform::printer::SetQueueAnswer({});
+        platform::printer::SetSubmissionAnswer({});
 
         EXPECT_EQ(form().ExitStatus(), 1);
         ASSERT_EQ(prompts().size(), 1u);

@@ -7,18 +7,23 @@
 #include "../canvas/canvas_windows.h"
 
 #include "app/core/Utilities.h"
+#include "app/core/WorkFileNames.h"
 #include "app/print/ImagePrint.h"
 #include "app/print/PrintCanvas.h"
 #include "platform/filesystem/FileSystem.h"
+#include "platform/report/Report.h"
 #include "support/CupsPdfQueue.h"
+#include "support/LongLineDocument.h"
 #include "support/PdfTools.h"
 #include "support/ProgramToEnd.h"
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace paddraw_test {
@@ -96,12 +101,18 @@ TEST_F(CupsPrintTest, PrintSendsEveryCanvasToTheDefaultPrinter)
     EXPECT_EQ(testsupport::PdfInfoRead(printed).pages, 2);
 }
 
-// The printing library keeps a job in a file of its own until the print system has taken it.
-// While the job is open that file lies in the run folder, which the end of the program removes
-// whatever the job is doing, and not in the temporary folder itself, where a job cut off would
-// leave it for good; a finished job leaves nothing.
+// A job is kept in a file until the print system has taken it. While the job is open that file
+// lies in the run folder, which the end of the program removes whatever the job is doing, and not
+// in the temporary folder itself, where a job cut off would leave it for good; it is named as the
+// start-up sweep knows work files, so that the folder of a copy killed meanwhile goes too. A
+// finished job leaves nothing.
 TEST_F(CupsPrintTest, AJobIsSpooledInTheRunFolder)
 {
+    // Where the file system has no unnamed files, the job's file has a name from the start.
+    platform::filesystem::SetUnnamedTemporaryFiles(false);
+    struct Unnamed {
+        ~Unnamed() { platform::filesystem::SetUnnamedTemporaryFiles(true); }
+    } unnamed;
     const QStringList printedBefore = cups_->OutputFiles();
     const auto entries = [](const QString& folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -120,7 +131,13 @@ TEST_F(CupsPrintTest, AJobIsSpooledInTheRunFolder)
     const QStringList added =
         entries(runFolder).filter(QRegularExpression(QStringLiteral("^vellumora\\.\\d+\\.print\\.spool\\.tmp$")));
     ASSERT_EQ(added.size(), 1) << listed(entries(runFolder));
-    EXPECT_EQ(entries(runFolder + QLatin1Char('/') + added.front()).size(), 1) << "the job's file";
+    const QStringList spooled = entries(runFolder + QLatin1Char('/') + added.front());
+    ASSERT_EQ(spooled.size(), 1) << "the job's file";
+    const QRegularExpression swept(
+        QRegularExpression::anchoredPattern(WorkFileShapesOf(QStringLiteral("vellumora")).folderFile.pattern()));
+    for (const QString& name : {platform::filesystem::HiddenNameTarget(spooled.front()),
+                                QString(platform::report::PrintSpoolFileName)})
+        EXPECT_TRUE(swept.match(name).hasMatch()) << name.toStdString();
 
     ImageBookOutput(ImageOutput::Print);
     ASSERT_FALSE(NextPrinted(printedBefore).isEmpty()) << cups_->Log().toStdString();
@@ -141,6 +158,93 @@ TEST_F(CupsPrintTest, ThePrintOfTheCommandLineEndsWithSuccess)
     EXPECT_EQ(end.code, 0) << end.said.toStdString();
     EXPECT_FALSE(end.said.contains(QStringLiteral("Vellumora:"))) << end.said.toStdString();
     EXPECT_FALSE(NextPrinted(before).isEmpty()) << cups_->Log().toStdString();
+}
+
+// A print that the print system does not take is no print made: the dialog stays open with the
+// print system's reason, and nothing reaches the queue.
+TEST_F(CupsPrintTest, APrintTheQueueRefusesLeavesTheDialogOpenSayingWhy)
+{
+    const QStringList before = cups_->OutputFiles();
+    ASSERT_TRUE(cups_->Accepting(false, QStringLiteral("out of paper")));
+    PrintCanvas dialog;
+    dialog.TrayCaption = QStringLiteral("印刷(&P)...");
+    dialog.TrayCommandOperation = QStringLiteral("/P");
+    bool openWhenSaid = false;
+    QTimer said;
+    said.setInterval(0);
+    QObject::connect(&said, &QTimer::timeout, [&] {
+        if (!platform::msgbox::ShownBoxes().empty() && QApplication::activeModalWidget() == &dialog) {
+            openWhenSaid = dialog.isVisible();
+            dialog.close();
+        }
+    });
+    said.start();
+    dialog.ShowModal();
+    said.stop();
+    ASSERT_TRUE(cups_->Accepting(true));
+    QStringList prompts;
+    for (const auto& box : platform::msgbox::ShownBoxes())
+        prompts << box.prompt;
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けていません。 (out of paper)").arg(cups_->Queue())});
+    EXPECT_TRUE(openWhenSaid);
+    EXPECT_TRUE(cups_->Idle());
+    EXPECT_EQ(cups_->OutputFiles(), before);
+}
+
+// The program started to print a document as a script starts it, where the print cannot be made:
+// it ends with status 1, says why on standard error, and no job is left.
+TEST_F(CupsPrintTest, ThePrintOfTheCommandLineThatIsNotTakenEndsWithAFailureSayingWhy)
+{
+    const QStringList before = cups_->OutputFiles();
+    QTemporaryDir files;
+    const QString chart = QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad");
+    // One box with one text line of 2 MB: far more than a page holds, however it is wrapped.
+    const QString longLine = files.filePath(QStringLiteral("long-line.txt"));
+    ASSERT_TRUE(testsupport::LongLineDocumentWrite(longLine, 2 * 1024 * 1024));
+    // 30,000 lines that each wrap onto two lines of a page: more lines than a box can count.
+    const QString manyLines = files.filePath(QStringLiteral("many-lines.txt"));
+    ASSERT_TRUE(testsupport::LongLineDocumentWrite(manyLines, 150, 30000));
+    const auto asItIs = [](QProcessEnvironment&) {};
+    struct Row {
+        const char* why;
+        std::function<void(QProcessEnvironment&)> setUp;
+        QString document;
+        QStringList said;  // on standard error
+    };
+    const Row rows[] = {
+        {"the queue refuses jobs",
+         [](QProcessEnvironment&) { ASSERT_TRUE(cups_->Accepting(false, QStringLiteral("out of paper"))); }, chart,
+         {QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けていません。 (out of paper)").arg(cups_->Queue())}},
+        {"PRINTER names a queue that does not exist",
+         [](QProcessEnvironment& env) {
+             env.remove(QStringLiteral("LPDEST"));
+             env.insert(QStringLiteral("PRINTER"), QStringLiteral("NoSuchQueue"));
+         },
+         chart, {QStringLiteral("ﾌﾟﾘﾝﾀｰ NoSuchQueue が見つかりません。")}},
+        {"the print system does not answer",
+         [](QProcessEnvironment& env) { env.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("/nonexistent/cups.sock")); },
+         chart, {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (/nonexistent/cups.sock)")}},
+        // The queue takes jobs; the layout cannot be made.
+        {"a line longer than a page can hold", asItIs, longLine,
+         {QStringLiteral("大きすぎるBOXがあります。"), QStringLiteral("(ｷｬﾝﾊﾞｽ 長い行:1 のBOX「ABCDEFGHIJ abcdefghi…」)")}},
+        {"an overflow of the layout", asItIs, manyLines,
+         {QStringLiteral("オーバーフローしました。 (ｷｬﾝﾊﾞｽ 長い行:1 のBOX「ABCDEFGHIJ abcdefghi…」)")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        row.setUp(env);
+        const testsupport::ProgramEnd end =
+            testsupport::RunToEnd(QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), row.document}, env);
+        ASSERT_TRUE(cups_->Accepting(true));
+        ASSERT_TRUE(end.ended) << end.said.toStdString();
+        EXPECT_EQ(end.status, QProcess::NormalExit);
+        EXPECT_EQ(end.code, 1) << end.said.toStdString();
+        for (const QString& said : row.said)
+            EXPECT_TRUE(end.said.contains(said)) << end.said.toStdString();
+        EXPECT_TRUE(cups_->Idle());
+        EXPECT_EQ(cups_->OutputFiles(), before);
+    }
 }
 
 } // namespace

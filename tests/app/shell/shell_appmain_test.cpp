@@ -5,7 +5,6 @@
 #include "app/core/Utilities.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/vbrt/Error.h"
-#include "support/LongLineDocument.h"
 #include "support/ProgramToEnd.h"
 #include "support/ShellFakeServices.h"
 
@@ -339,12 +338,6 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         if (name != QLatin1String("libTavelinCom10.so")) {
             ASSERT_TRUE(QFile::link(built.filePath(name), alone + QLatin1Char('/') + name));
         }
-    // One box with one text line of 2 MB: far more than a page holds, however it is wrapped.
-    const QString longLine = files.filePath(QStringLiteral("long-line.txt"));
-    ASSERT_TRUE(testsupport::LongLineDocumentWrite(longLine, 2 * 1024 * 1024));
-    // 30,000 lines that each wrap onto two lines of a page: more lines than a box can count.
-    const QString manyLines = files.filePath(QStringLiteral("many-lines.txt"));
-    ASSERT_TRUE(testsupport::LongLineDocumentWrite(manyLines, 150, 30000));
     struct Row {
         const char* why;
         QString program;
@@ -355,15 +348,12 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         {"a missing file", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), gone},
          {QStringLiteral("ファイルが見つかりません。 (%1)").arg(gone)}},
         {"a file that is no document", QStringLiteral(VELLUMORA_PROGRAM), {notes, QStringLiteral("/P")}, {notes}},
-        // The print system is asked where nothing listens.
+        // The print system is asked where nothing listens: it is named as not answering, never as
+        // no printer installed.
         {"no print system to reach", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), chart},
-         {QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。")}},
+         {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)").arg(files.filePath(QStringLiteral("nobody-listens.sock")))}},
         {"no services library", alone + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
          {QStringLiteral("%1/libTavelinCom10.so が見つかりません。").arg(alone)}},
-        {"a line longer than a page can hold", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), longLine},
-         {QStringLiteral("大きすぎるBOXがあります。"), QStringLiteral("(ｷｬﾝﾊﾞｽ 長い行:1 のBOX「ABCDEFGHIJ abcdefghi…」)")}},
-        {"an overflow of the layout", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), manyLines},
-         {QStringLiteral("オーバーフローしました。 (ｷｬﾝﾊﾞｽ 長い行:1 のBOX「ABCDEFGHIJ abcdefghi…」)")}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
