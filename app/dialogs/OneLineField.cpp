@@ -25,6 +25,20 @@ bool IsOneLine(const QString& text)
     return OneLineText(text) == text;
 }
 
+bool ComesIn(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+    case QEvent::MouseButtonRelease:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Makes what comes into a field one line before it goes in, so that each edit stays one step of
 // the field's undo history: a typed key, a paste (keys, context menu, middle button), a drop and
 // an input method's commit come with their line breaks and TABs turned into blanks.
@@ -50,7 +64,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (field_->isReadOnly())
+        // Only what comes in is looked at: other events reach the filter also while the field is
+        // being destroyed (its hide), when it is no longer a line edit.
+        if (!ComesIn(event->type()) || field_->isReadOnly())
             return false;
         switch (event->type()) {
         case QEvent::KeyPress: {
