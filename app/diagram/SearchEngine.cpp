@@ -424,6 +424,16 @@ void ReplaceCurrent()
                 text = QStringLiteral(" ");
         }
 
+        // Measured before anything changes: a text too wide for the chart leaves all as it was.
+        InternalCode code = TextInfoMake(text);
+        code.xy = record.TextXY;
+        FontSelect(record.FontCode, record.Canvas);
+        try {
+            TextSizeMeasure(code, record.Canvas);
+        } catch (...) {
+            LayoutErrorRethrow(record.Canvas, record.Box, record.Canvas);
+        }
+
         for (std::size_t k = static_cast<std::size_t>(at) + 1; k < Search.SearchMatchList.size(); ++k) {
             SearchMatchRecord& later = Search.SearchMatchList[k];
             if (later.Canvas == record.Canvas && later.Box == record.Box && later.Sub == record.Sub &&
@@ -432,11 +442,6 @@ void ReplaceCurrent()
                 later.FirstIndex += delta;
             }
         }
-
-        InternalCode code = TextInfoMake(text);
-        code.xy = record.TextXY;
-        FontSelect(record.FontCode, record.Canvas);
-        TextSizeMeasure(code, record.Canvas);
 
         if (InternalCode* stored = TextOf(record)) {
             *stored = code;
