@@ -6,7 +6,6 @@
 // the job sets; each progress call answers whether the user asked to cancel.
 
 #include "app/core/PrintRecords.h"
-#include "app/diagram/BoxList.h"
 
 #include <QString>
 
@@ -38,7 +37,6 @@ bool ProgressYield();
 extern const QString ReportAreaTooSmallMessage;
 // Whether the report body of RS has room for a chart (width and height of at least one twip).
 bool ReportAreaUsable();
-
 
 // Resets RW for a new job over the chosen canvases. Raises the report-area message (source
 // "PrintLayoutInitialize") without touching RW when the report body has no room.

@@ -123,6 +123,13 @@ TEST_F(LayoutFrame, AnOverflowOfTheLayoutNamesTheCanvasAndTheBox)
          overflow + " (" + canvas + ")"},
         {"an overflow that says where it arose stays", Error(Number::Overflow, "Short", overflow + " (here)"), kCanvas,
          WorkFind("B1"), overflow + " (here)"},
+        {"a text's measure past its limit gets the place in front",
+         Error(Number::Overflow, "TextWidthGet", "文字列の幅 (3000000000 twip) が上限 (2147483647 twip) を超えます。"),
+         kCanvas, WorkFind("B1"),
+         canvas + " のBOX「B1」の文字列の幅 (3000000000 twip) が上限 (2147483647 twip) を超えます。"},
+        {"a measure that names its place already stays",
+         Error(Number::Overflow, "TextWidthGet", canvas + " のBOX「B1」の文字列の幅 (3000000000 twip) が上限"),
+         kCanvas, WorkFind("S"), canvas + " のBOX「B1」の文字列の幅 (3000000000 twip) が上限"},
         {"another error stays", Error(Number::SubscriptOutOfRange, "X", "out"), kCanvas, WorkFind("B1"), "out"},
         {"no canvas: nothing to name", Error(Number::Overflow, "Short", overflow), 0, -1, overflow},
     };
