@@ -461,8 +461,11 @@ void LayoutErrorRethrow(std::int16_t canvas, std::int16_t box, std::int16_t hold
             throw;
         if (error.description() == platform::vbrt::ErrorDescription(Overflow))
             platform::vbrt::RaiseNumber(Overflow, error.source(), place);
-        if (error.description().startsWith(TextLimitHead))
-            throw platform::vbrt::Error(Overflow, error.source(), place + QStringLiteral("の") + error.description());
+        if (error.description().startsWith(TextLimitHead)) {
+            // "ｷｬﾝﾊﾞｽ 名前:1 の文字列の…", "…のBOX「…」の文字列の…"
+            const QString of = place.endsWith(QStringLiteral("」")) ? QStringLiteral("の") : QStringLiteral(" の");
+            throw platform::vbrt::Error(Overflow, error.source(), place + of + error.description());
+        }
         throw;
     }
 }

@@ -231,9 +231,8 @@ TEST_F(BoxEditorTest, ATextWiderThanAWidthHoldsIsRefusedWithTheEditorOpenAndTheD
 
     ASSERT_EQ(msgbox::ShownBoxes().size(), 1u);
     const QString refusal = msgbox::ShownBoxes()[0].prompt;
-    EXPECT_TRUE(refusal.contains(QStringLiteral("ｷｬﾝﾊﾞｽ ") + CanvasCaptionMake(1, QStringLiteral("\t"))))
-        << refusal.toStdString();
-    EXPECT_TRUE(refusal.contains(QStringLiteral("文字列の幅 (3000000000 twip) が上限 (2147483647 twip) を超えます。")))
+    EXPECT_TRUE(refusal.contains(QStringLiteral("ｷｬﾝﾊﾞｽ ") + CanvasCaptionMake(1, QStringLiteral("\t")) +
+                                 QStringLiteral(" の文字列の幅 (3000000000 twip) が上限 (2147483647 twip) を超えます。")))
         << refusal.toStdString();
     ASSERT_TRUE(editor) << "the editor stays open with the text";
     EXPECT_EQ(editor->BoxText(), QStringLiteral("ABCDEFGHIJ abcdefghij 01234567"));
