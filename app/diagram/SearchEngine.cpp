@@ -13,6 +13,7 @@
 #include "app/diagram/TagTable.h"
 #include "platform/regexp/RegExp.h"
 #include "platform/richtext/RichTextBox.h"
+#include "platform/vbrt/Error.h"
 
 namespace vellumora {
 
@@ -454,6 +455,11 @@ void ReplaceCurrent()
             }
             ChartChangedOn(record.Canvas);
         }
+    } catch (const platform::vbrt::Error& e) {
+        // A text the chart cannot hold (too many lines, too wide or too high) is refused with
+        // its message; the text stays as it was.
+        if (e.number() == platform::vbrt::ErrorNumber::Overflow)
+            throw;
     } catch (const std::exception&) {
         // What was stored before the failure stays; the search goes on.
     }
