@@ -34,6 +34,29 @@ inline std::int32_t Twips(std::int64_t value, const char* source)
     return static_cast<std::int32_t>(value);
 }
 
+// What a text's measures begin with when they pass what the design's integers hold; a layout
+// puts the canvas and the box in front of such a message.
+inline const QString TextLimitHead = QStringLiteral("文字列の");
+
+// A text whose measure (its lines, its width, its height) passes the limit: still the overflow
+// error, with the measure and the limit in the message.
+[[noreturn]] inline void RaiseTextLimit(const char* source, const QString& measure, double value,
+                                        std::int64_t limit, const QString& unit)
+{
+    throw platform::vbrt::Error(platform::vbrt::ErrorNumber::Overflow, QString::fromLatin1(source),
+                                QStringLiteral("%1%2 (%3 %4) が上限 (%5 %4) を超えます。")
+                                    .arg(TextLimitHead, measure, QString::number(value, 'f', 0), unit)
+                                    .arg(limit));
+}
+
+// A measured text length in twips, which the design keeps in 32 bits.
+inline std::int32_t TextTwips(double value, const char* source, const QString& measure)
+{
+    if (!(value <= std::numeric_limits<std::int32_t>::max()))
+        RaiseTextLimit(source, measure, value, std::numeric_limits<std::int32_t>::max(), QStringLiteral("twip"));
+    return static_cast<std::int32_t>(value);
+}
+
 inline std::int16_t Short(std::int64_t value, const char* source)
 {
     if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())

@@ -11,6 +11,7 @@
 
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <limits>
 
 namespace vellumora {
@@ -398,10 +399,8 @@ InternalCode TextInfoMake(const QString& text)
         const qsizetype lines = text.count(QLatin1String("\r\n")) + 1;
         // Still the overflow error, named: a document's reader adds the line of the record.
         if (lines > std::numeric_limits<std::int16_t>::max())
-            throw platform::vbrt::Error(platform::vbrt::ErrorNumber::Overflow, QStringLiteral("TextInfoMake"),
-                                        QStringLiteral("文字列の行数 (%1 行) が上限 (%2 行) を超えます。")
-                                            .arg(lines)
-                                            .arg(std::numeric_limits<std::int16_t>::max()));
+            RaiseTextLimit("TextInfoMake", QStringLiteral("行数"), double(lines),
+                           std::numeric_limits<std::int16_t>::max(), QStringLiteral("行"));
         code.lineCount = static_cast<std::int16_t>(lines);
     }
     return code;
@@ -413,6 +412,62 @@ void TextSizeMeasure(InternalCode& code, std::int16_t canvas)
     code.size.xw = TextWidthGet(text, canvas);
     code.size.yh = TextHeightGet(text, canvas, true);
     code.flags |= 1;
+}
+
+void TextSizeCheck(std::int16_t canvas, const QString& text, const QString& font)
+{
+    FontSelect(FontModifyChech(font.isEmpty() ? QStringLiteral("標準") : font), canvas);
+    InternalCode code = TextInfoMake(text);
+    try {
+        TextSizeMeasure(code, canvas);
+    } catch (...) {
+        LayoutErrorRethrow(canvas, -1, canvas);
+    }
+}
+
+QString LayoutPlace(std::int16_t canvas, std::int16_t box, std::int16_t holder)
+{
+    if (canvas < 1 || static_cast<std::size_t>(canvas) >= B.size())
+        return {};
+    QString place = QStringLiteral("ｷｬﾝﾊﾞｽ ") + CanvasCaptionMake(canvas, QStringLiteral("\t"));
+    if (holder < 0 || static_cast<std::size_t>(holder) >= B.size())
+        return place;
+    const CanvasRecord& boxes = B[static_cast<std::size_t>(holder)];
+    if (box < 1 || static_cast<std::size_t>(box) >= boxes.BoxList.size())
+        return place;
+    // The first words of the box's text name it; a text of any length is cut before it is copied.
+    constexpr qsizetype shown = 20;
+    const QStringView text = QStringView(boxes.BoxList[static_cast<std::size_t>(box)].text.text).left(shown + 1);
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n') &&
+           text.at(end) != QLatin1Char('\t'))
+        ++end;
+    QString head = text.left(std::min(end, shown)).toString();
+    if (end > shown || end < text.size())
+        head += QStringLiteral("…");
+    return place + QStringLiteral(" のBOX「") + head + QStringLiteral("」");
+}
+
+void LayoutErrorRethrow(std::int16_t canvas, std::int16_t box, std::int16_t holder)
+{
+    try {
+        throw;
+    } catch (const platform::vbrt::Error& error) {
+        using platform::vbrt::ErrorNumber::Overflow;
+        if (error.number() != Overflow)
+            throw;
+        const QString place = LayoutPlace(canvas, box, holder);
+        if (place.isEmpty())
+            throw;
+        if (error.description() == platform::vbrt::ErrorDescription(Overflow))
+            platform::vbrt::RaiseNumber(Overflow, error.source(), place);
+        if (error.description().startsWith(TextLimitHead)) {
+            // "ｷｬﾝﾊﾞｽ 名前:1 の文字列の…", "…のBOX「…」の文字列の…"
+            const QString of = place.endsWith(QStringLiteral("」")) ? QStringLiteral("の") : QStringLiteral(" の");
+            throw platform::vbrt::Error(Overflow, error.source(), place + of + error.description());
+        }
+        throw;
+    }
 }
 
 FigureData LineFigureMake(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)

@@ -46,6 +46,18 @@ void CanvasesRelease(std::size_t first);
 InternalCode TextInfoMake(const QString& text);
 // Measures the text on the canvas (a blank when empty) and marks it drawn.
 void TextSizeMeasure(InternalCode& code, std::int16_t canvas);
+// Measures a text as the layout of a box would, in the font the lines of font give (the
+// document's when they give none), on the canvas: a text the design's widths cannot hold raises
+// the overflow, naming the canvas, before any box holds it.
+void TextSizeCheck(std::int16_t canvas, const QString& text, const QString& font);
+// Where a layout is, for a message: the canvas ("ｷｬﾝﾊﾞｽ 名前:番号") and, for a box of the
+// canvas holder (the print's work copy 0 unless said), the start of its text ("のBOX「…」").
+// Empty for no canvas.
+QString LayoutPlace(std::int16_t canvas, std::int16_t box = -1, std::int16_t holder = 0);
+// Inside a catch: raises the error being handled again. An overflow that says nothing of where it
+// arose is raised naming the canvas and the box being laid out, so that no input ends a layout
+// with a bare "オーバーフローしました。"; a text's measure past its limit gets the place in front.
+[[noreturn]] void LayoutErrorRethrow(std::int16_t canvas, std::int16_t box = -1, std::int16_t holder = 0);
 FigureData LineFigureMake(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 FigureData ArcFigureMake(std::int32_t kind, std::int32_t x, std::int32_t y, std::int32_t radius);
 

@@ -5,6 +5,7 @@
 #include "app/core/EditState.h"
 #include "app/core/IniFile.h"
 #include "app/core/ProgramLink.h"
+#include "app/core/RecordAccess.h"
 #include "app/diagram/CanvasOrder.h"
 #include "app/diagram/HistorySnapshots.h"
 #include "app/diagram/PadDraw.h"
@@ -591,21 +592,22 @@ std::int32_t TextWidthGet(const QString& text, std::int16_t canvas)
     // Before the first printer font there is no limit yet: measure in one piece.
     if (columns >= 1 && s.size() > columns) {
         const QStringList lines = s.split(kCrLf);
-        std::int32_t result = 0;
+        // The pieces of one long line are added wide: their sum may pass what a width can hold.
+        std::int64_t result = 0;
         if (lines.size() == 1) {
             for (qsizetype at = 0; at < s.size(); at += columns)
                 result += TextWidthGet(s.mid(at, columns), canvas);
         } else {
             for (const QString& line : lines)
-                result = std::max(result, TextWidthGet(line, canvas));
+                result = std::max<std::int64_t>(result, TextWidthGet(line, canvas));
         }
-        return result;
+        return TextTwips(double(result), "TextWidthGet", QStringLiteral("幅"));
     }
     double width = vbrt::RoundHalfEven(MeasureWidth(s, canvas));
     // Bold text takes a tenth more room than the platform reports.
     if (TargetBold(canvas))
         width = vbrt::Int(width * 22.0 / 20.0);
-    return static_cast<std::int32_t>(width);
+    return TextTwips(width, "TextWidthGet", QStringLiteral("幅"));
 }
 
 std::int32_t TextHeightGet(const QString& text, std::int16_t canvas, bool split)
@@ -614,12 +616,12 @@ std::int32_t TextHeightGet(const QString& text, std::int16_t canvas, bool split)
     if (split && LO.maxTextLines >= 1 && s.count(kCrLf) + 1 > LO.maxTextLines) {
         const QStringList lines = s.split(kCrLf);
         const qsizetype group = std::max<qsizetype>(1, qsizetype(vbrt::Int(0.9 * LO.maxTextLines)));
-        std::int32_t result = 0;
+        std::int64_t result = 0;
         for (qsizetype at = 0; at < lines.size(); at += group)
             result += TextHeightGet(lines.mid(at, group).join(kCrLf), canvas, false);
-        return result;
+        return TextTwips(double(result), "TextHeightGet", QStringLiteral("高さ"));
     }
-    return static_cast<std::int32_t>(vbrt::RoundHalfEven(MeasureHeight(s, canvas)));
+    return TextTwips(vbrt::RoundHalfEven(MeasureHeight(s, canvas)), "TextHeightGet", QStringLiteral("高さ"));
 }
 
 QString TabToNewLine(const QString& text)

@@ -202,25 +202,30 @@ void BoxListXPosition(std::int16_t canvas, std::int16_t n, std::int16_t level)
         s = sub.after;
     }
 
-    switch (box.tagType) {
-    case TagId::Routine: RoutineXPosition(canvas, n, level); break;
-    case TagId::Block: BlockXPosition(canvas, n, level); break;
-    case TagId::Declare: DeclareXPosition(canvas, n, level); break;
-    case TagId::Input: InputXPosition(canvas, n, level); break;
-    case TagId::Output: OutputXPosition(canvas, n, level); break;
-    case TagId::External: ExternalXPosition(canvas, n, level); break;
-    case TagId::Branch: BranchXPosition(canvas, n, level); break;
-    case TagId::Loop: LoopXPosition(canvas, n, level); break;
-    case TagId::Label: LabelXPosition(canvas, n, level); break;
-    case TagId::Break: BreakXPosition(canvas, n, level); break;
-    case TagId::Continue: ContinueXPosition(canvas, n, level); break;
-    case TagId::Jump: JumpXPosition(canvas, n, level); break;
-    case TagId::Tree: TreeXPosition(canvas, n, level); break;
-    case TagId::Note: NoteXPosition(canvas, n, level); break;
-    case TagId::Chink: ChinkXPosition(canvas, n, level); break;
-    case TagId::FreeStyle: FreeStyleXPosition(canvas, n, level); break;
-    case TagId::Egg: EggXPosition(canvas, n, level); break;
-    default: platform::vbrt::Raise(QString::fromLatin1(kSource), QStringLiteral("不当なﾀｸﾞが出現しています。"));
+    // The innermost box names an overflow; the boxes around it pass the named one on.
+    try {
+        switch (box.tagType) {
+        case TagId::Routine: RoutineXPosition(canvas, n, level); break;
+        case TagId::Block: BlockXPosition(canvas, n, level); break;
+        case TagId::Declare: DeclareXPosition(canvas, n, level); break;
+        case TagId::Input: InputXPosition(canvas, n, level); break;
+        case TagId::Output: OutputXPosition(canvas, n, level); break;
+        case TagId::External: ExternalXPosition(canvas, n, level); break;
+        case TagId::Branch: BranchXPosition(canvas, n, level); break;
+        case TagId::Loop: LoopXPosition(canvas, n, level); break;
+        case TagId::Label: LabelXPosition(canvas, n, level); break;
+        case TagId::Break: BreakXPosition(canvas, n, level); break;
+        case TagId::Continue: ContinueXPosition(canvas, n, level); break;
+        case TagId::Jump: JumpXPosition(canvas, n, level); break;
+        case TagId::Tree: TreeXPosition(canvas, n, level); break;
+        case TagId::Note: NoteXPosition(canvas, n, level); break;
+        case TagId::Chink: ChinkXPosition(canvas, n, level); break;
+        case TagId::FreeStyle: FreeStyleXPosition(canvas, n, level); break;
+        case TagId::Egg: EggXPosition(canvas, n, level); break;
+        default: platform::vbrt::Raise(QString::fromLatin1(kSource), QStringLiteral("不当なﾀｸﾞが出現しています。"));
+        }
+    } catch (...) {
+        LayoutErrorRethrow(canvas, n, canvas);
     }
 }
 

@@ -199,18 +199,24 @@ void PadDrawRefresh(std::int16_t canvas)
                 form->SetVisible(false);
             continue;
         }
-        BoxListPrepare(c, -1, false);
-        BoxTreeXPosition(c, -1, 0, 0);
-        BoxTreeYPosition(c, -1);
-        const CanvasRecord& record = B[static_cast<std::size_t>(c)];
-        CanvasSurface* form = record.form.data();
-        if (!form)
-            continue;
-        // A minimised or hidden window is arranged when it is restored or shown again.
-        const std::int16_t windowState = record.header.windowState;
-        if (windowState >= 0 && (windowState == 1 || !form->Visible()))
-            continue;
-        PadDrawRepaint(c);
+        // An overflow of the layout's arithmetic names the canvas (and the box, where one was
+        // being laid out).
+        try {
+            BoxListPrepare(c, -1, false);
+            BoxTreeXPosition(c, -1, 0, 0);
+            BoxTreeYPosition(c, -1);
+            const CanvasRecord& record = B[static_cast<std::size_t>(c)];
+            CanvasSurface* form = record.form.data();
+            if (!form)
+                continue;
+            // A minimised or hidden window is arranged when it is restored or shown again.
+            const std::int16_t windowState = record.header.windowState;
+            if (windowState >= 0 && (windowState == 1 || !form->Visible()))
+                continue;
+            PadDrawRepaint(c);
+        } catch (...) {
+            LayoutErrorRethrow(c, -1, c);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "app/diagram/TagTable.h"
 #include "platform/regexp/RegExp.h"
 #include "platform/richtext/RichTextBox.h"
+#include "platform/vbrt/Error.h"
 
 namespace vellumora {
 
@@ -424,6 +425,16 @@ void ReplaceCurrent()
                 text = QStringLiteral(" ");
         }
 
+        // Measured before anything changes: a text too wide for the chart leaves all as it was.
+        InternalCode code = TextInfoMake(text);
+        code.xy = record.TextXY;
+        FontSelect(record.FontCode, record.Canvas);
+        try {
+            TextSizeMeasure(code, record.Canvas);
+        } catch (...) {
+            LayoutErrorRethrow(record.Canvas, record.Box, record.Canvas);
+        }
+
         for (std::size_t k = static_cast<std::size_t>(at) + 1; k < Search.SearchMatchList.size(); ++k) {
             SearchMatchRecord& later = Search.SearchMatchList[k];
             if (later.Canvas == record.Canvas && later.Box == record.Box && later.Sub == record.Sub &&
@@ -432,11 +443,6 @@ void ReplaceCurrent()
                 later.FirstIndex += delta;
             }
         }
-
-        InternalCode code = TextInfoMake(text);
-        code.xy = record.TextXY;
-        FontSelect(record.FontCode, record.Canvas);
-        TextSizeMeasure(code, record.Canvas);
 
         if (InternalCode* stored = TextOf(record)) {
             *stored = code;
@@ -449,6 +455,11 @@ void ReplaceCurrent()
             }
             ChartChangedOn(record.Canvas);
         }
+    } catch (const platform::vbrt::Error& e) {
+        // A text the chart cannot hold (too many lines, too wide or too high) is refused with
+        // its message; the text stays as it was.
+        if (e.number() == platform::vbrt::ErrorNumber::Overflow)
+            throw;
     } catch (const std::exception&) {
         // What was stored before the failure stays; the search goes on.
     }

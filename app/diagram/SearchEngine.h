@@ -80,7 +80,8 @@ bool SearchExecute();
 // when the matches run out, so laying it would show nothing.
 void SearchNextShow(bool overlay = true);
 // Replaces the match shown last in its text; later matches of that text move with it. Nothing is
-// laid out again: the canvas paints the new text where the old one stood.
+// laid out again: the canvas paints the new text where the old one stood. A new text the chart
+// cannot hold raises the overflow, naming its canvas and box, and nothing changes.
 void ReplaceCurrent();
 
 } // namespace vellumora

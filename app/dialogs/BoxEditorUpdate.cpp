@@ -2,6 +2,8 @@
 
 #include "app/dialogs/BoxEditor.h"
 
+#include "app/diagram/BoxList.h"
+
 #include "app/diagram/FileInterface.h"
 
 #include "app/diagram/PadDraw.h"
@@ -47,6 +49,15 @@ void BoxEditor::cmdUpdate_Click()
         if (!UpdateAccepted(text, tagId))
             return;
         EditRecordsMake(text, tagId);
+        // A text the chart could not lay out is refused while the editor still holds it: the
+        // box and its cases are measured in the box's font before anything is written.
+        try {
+            for (const PadInfoRecord& r : editRecords_)
+                TextSizeCheck(TrayBaseIndex, r.text, editRecords_.front().font);
+        } catch (...) {
+            txtText->setFocus();
+            throw;
+        }
 
         // The run folder may have been removed and made again since the editor opened.
         TrayGetFileName = TemporaryFileNameCurrent(TrayGetFileName);

@@ -57,41 +57,6 @@ bool ProgressYield() { return Hooks().yield ? Hooks().yield() : false; }
 
 bool ReportAreaUsable() { return RS.reportWidth >= 1 && RS.reportHeight >= 1; }
 
-QString LayoutPlace(std::int16_t canvas, std::int16_t box)
-{
-    if (canvas < 1 || static_cast<std::size_t>(canvas) >= B.size())
-        return {};
-    QString place = QStringLiteral("ｷｬﾝﾊﾞｽ ") + CanvasCaptionMake(canvas, QStringLiteral("\t"));
-    const CanvasRecord& work = B[0];
-    if (box < 1 || static_cast<std::size_t>(box) >= work.BoxList.size())
-        return place;
-    // The first words of the box's text name it; a text of any length is cut before it is copied.
-    constexpr qsizetype shown = 20;
-    const QStringView text = QStringView(work.BoxList[static_cast<std::size_t>(box)].text.text).left(shown + 1);
-    qsizetype end = 0;
-    while (end < text.size() && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n') &&
-           text.at(end) != QLatin1Char('\t'))
-        ++end;
-    QString head = text.left(std::min(end, shown)).toString();
-    if (end > shown || end < text.size())
-        head += QStringLiteral("…");
-    return place + QStringLiteral(" のBOX「") + head + QStringLiteral("」");
-}
-
-void LayoutErrorRethrow(std::int16_t canvas, std::int16_t box)
-{
-    try {
-        throw;
-    } catch (const platform::vbrt::Error& error) {
-        using platform::vbrt::ErrorNumber::Overflow;
-        const QString place = LayoutPlace(canvas, box);
-        if (error.number() == Overflow && error.description() == platform::vbrt::ErrorDescription(Overflow) &&
-            !place.isEmpty())
-            platform::vbrt::RaiseNumber(Overflow, error.source(), place);
-        throw;
-    }
-}
-
 void PrintLayoutInitialize(const std::vector<std::int16_t>& canvasList)
 {
     if (!ReportAreaUsable())

@@ -38,14 +38,6 @@ extern const QString ReportAreaTooSmallMessage;
 // Whether the report body of RS has room for a chart (width and height of at least one twip).
 bool ReportAreaUsable();
 
-// Where the layout is, for a message: the canvas ("ｷｬﾝﾊﾞｽ 名前:番号") and, for a box of the work
-// copy, the start of its text ("のBOX「…」"). Empty for no canvas.
-QString LayoutPlace(std::int16_t canvas, std::int16_t box = -1);
-// Inside a catch: raises the error being handled again. An overflow that says nothing of where it
-// arose is raised naming the canvas and the box being laid out, so that no input ends the job
-// with a bare "オーバーフローしました。".
-[[noreturn]] void LayoutErrorRethrow(std::int16_t canvas, std::int16_t box = -1);
-
 // Resets RW for a new job over the chosen canvases. Raises the report-area message (source
 // "PrintLayoutInitialize") without touching RW when the report body has no room.
 void PrintLayoutInitialize(const std::vector<std::int16_t>& canvasList);

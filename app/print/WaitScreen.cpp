@@ -5,6 +5,7 @@
 #include "app/core/PrintRecords.h"
 #include "app/core/Processing.h"
 #include "app/core/Utilities.h"
+#include "app/diagram/BoxList.h"
 #include "app/print/PrintJob.h"
 #include "app/print/PrintLayout.h"
 #include "platform/vbrt/Value.h"

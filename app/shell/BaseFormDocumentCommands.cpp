@@ -114,9 +114,15 @@ void BaseForm::DocumentOpen(const QString& path)
     // and the status bar shows only the last names.
     const WorkspaceScroll::CascadeFollows cascade(workspaceScroll);
     const PanelTextsHeld panels(this);
-    CanvasOrderSave();
-    PadDrawRefresh(-1);
-    CanvasOrderRestore();
+    try {
+        CanvasOrderSave();
+        PadDrawRefresh(-1);
+        CanvasOrderRestore();
+    } catch (...) {
+        // A chart that cannot be laid out (a text wider than a width can hold) did not load either.
+        DocumentDrop();
+        throw;
+    }
     ClipboardInitialize();
     FormArrange(0);
 }
@@ -143,6 +149,9 @@ void BaseForm::DocumentAppend(const QString& path, const QString& caption)
             PadDrawGetData(path);
             CanvasWindowsCreate();
             CanvasSequenceRenumber();
+            // A chart that cannot be laid out (a text wider than a width can hold) is refused too.
+            for (std::size_t c = B.size(); c-- > first;)
+                PadDrawRefresh(static_cast<std::int16_t>(c));
         } catch (...) {
             // The canvases read so far go again: the document stays as it was before.
             PadFileClose();
@@ -150,8 +159,6 @@ void BaseForm::DocumentAppend(const QString& path, const QString& caption)
             throw;
         }
     });
-    for (std::size_t c = B.size(); c-- > first;)
-        PadDrawRefresh(static_cast<std::int16_t>(c));
     ClipboardInitialize();
     FormEnable(this, true);
     if (first < B.size()) {

@@ -5,6 +5,7 @@
 #include "platform/printer/Printer.h"
 #include "platform/textmeasure/TextMeasure.h"
 #include "support/FakeServices.h"
+#include "support/HugeTextMeasurer.h"
 #include "support/RaisedError.h"
 
 #include <QFile>
@@ -432,6 +433,62 @@ TEST_F(FontAndColor, LongTextsAreMeasuredInPieces)
     EXPECT_EQ(TextHeightGet(twenty, 0, false), 5008);
     EXPECT_EQ(TextHeightGet(twenty, 0, true), 5009);
     EXPECT_EQ(TextHeightGet(lines.mid(0, 10).join(QStringLiteral("\r\n")), 0, true), 2504) << "10 lines: one piece";
+}
+
+TEST_F(FontAndColor, AWidthOrHeightPastThirtyTwoBitsRaisesTheOverflowWithTheMeasure)
+{
+    testsupport::HugeTextMeasurer measurer;
+    platform::textmeasure::SetTextMeasurer(&measurer);
+    FontSelect(Size(100), 0);
+    LO.maxTextLines = 10;
+    QStringList twentyLines;
+    for (int i = 0; i < 20; ++i)
+        twentyLines << QStringLiteral("x");
+    const QString wide = QStringLiteral("文字列の幅 (%1 twip) が上限 (2147483647 twip) を超えます。");
+    struct Row {
+        const char* why;
+        std::int32_t columns;
+        double perCharacter;
+        double lineHeight;
+        QString text;
+        bool height;
+        QString message;  // empty: measured without an error
+        std::int32_t measured;
+    };
+    const Row rows[] = {
+        {"pieces of one line add up past the range", 4, 3e8, 250, QStringLiteral("ABCDEFGHI"), false,
+         wide.arg(2700000000.0, 0, 'f', 0), 0},
+        {"pieces add up to just under the last width a width holds", 4, 357913941, 250, QStringLiteral("ABCDEF"),
+         false, {}, 2147483646},
+        {"one piece past the range, before the first printer font sets the columns", 0, 3e8, 250,
+         QStringLiteral("ABCDEFGH"), false, wide.arg(2400000000.0, 0, 'f', 0), 0},
+        {"the widest line counts, not the sum of the lines", 4, 4e8, 250, QStringLiteral("ABCDE\r\nABCDE"), false,
+         {}, 2000000000},
+        {"groups of lines add up past the range", 0, 100, 2e8, twentyLines.join(QStringLiteral("\r\n")), true,
+         QStringLiteral("文字列の高さ (4000000000 twip) が上限 (2147483647 twip) を超えます。"), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        LO.maxTextColumns = row.columns;
+        measurer.perCharacter = row.perCharacter;
+        measurer.lineHeight = row.lineHeight;
+        std::int32_t measured = 0;
+        const auto measure = [&] {
+            measured = row.height ? TextHeightGet(row.text, 0, true) : TextWidthGet(row.text, 0);
+        };
+        if (row.message.isEmpty()) {
+            measure();
+            EXPECT_EQ(measured, row.measured);
+            continue;
+        }
+        try {
+            measure();
+            ADD_FAILURE() << "measured " << measured;
+        } catch (const platform::vbrt::Error& e) {
+            EXPECT_EQ(e.number(), platform::vbrt::ErrorNumber::Overflow);
+            EXPECT_EQ(e.description(), row.message);
+        }
+    }
 }
 
 TEST_F(FontAndColor, BoldTextIsMeasuredATenthWiderRoundedDown)

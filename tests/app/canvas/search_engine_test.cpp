@@ -2,9 +2,12 @@
 // the overlay highlights each match, replacing, and how a search ends.
 #include "search_support.h"
 
+#include "app/diagram/BoxList.h"
 #include "app/diagram/TagTable.h"
+#include "support/HugeTextMeasurer.h"
 #include "support/ShellFakeServices.h"
 #include "platform/richtext/RichTextBox.h"
+#include "platform/vbrt/Error.h"
 
 #include <QTextEdit>
 
@@ -261,6 +264,33 @@ TEST_F(SearchEngineTest, AReplacedTextIsMeasuredAgainAndKeepsItsPlace)
     EXPECT_EQ(after.xy, before.xy);
     EXPECT_GT(after.size.yh, before.size.yh);
     EXPECT_EQ(after.flags & 1, 1);
+}
+
+TEST_F(SearchEngineTest, AReplacementWiderThanAWidthHoldsIsRefusedNamingItsBoxAndChangesNothing)
+{
+    Apply({"pear"});
+    // Thirty characters of a hundred million twips each: three billion, past 2,147,483,647.
+    ApplicationGlobals.SearchSettings.ReplaceText = QStringLiteral("ABCDEFGHIJ abcdefghij 01234567");
+    ASSERT_TRUE(SearchExecute());
+    SearchNextShow();
+    const SearchMatchRecord shown = Search.SearchCurrentMatch;
+    const InternalCode before = Box(shown.Canvas, shown.Box).text;
+    testsupport::HugeTextMeasurer huge;
+    huge.perCharacter = 1e8;
+    huge.lineHeight = 250;
+    const testsupport::MeasuringWith measuring(huge);
+
+    try {
+        ReplaceCurrent();
+        ADD_FAILURE() << "replaced";
+    } catch (const platform::vbrt::Error& e) {
+        EXPECT_EQ(e.number(), platform::vbrt::ErrorNumber::Overflow);
+        EXPECT_TRUE(e.description().startsWith(LayoutPlace(shown.Canvas, shown.Box, shown.Canvas) +
+                                               QStringLiteral("の文字列の幅 (")))
+            << e.description().toStdString();
+    }
+    EXPECT_EQ(Box(shown.Canvas, shown.Box).text.text, before.text);
+    EXPECT_EQ(Box(shown.Canvas, shown.Box).text.size, before.size);
 }
 
 } // namespace

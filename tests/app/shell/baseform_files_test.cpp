@@ -6,6 +6,7 @@
 #include "app/diagram/FileInterface.h"
 #include "app/core/AddOnHooks.h"
 #include "platform/filesystem/FileSystem.h"
+#include "support/HugeTextMeasurer.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -183,6 +184,35 @@ TEST_F(FileCommands, AFailedLoadLeavesNoDocumentPointingAtTheFile)
     form().Menu_File_Click();
     EXPECT_FALSE(form().Menu_FileSaveOverWrite->isEnabled());
     EXPECT_FALSE(form().Menu_FileSaveNamed->isEnabled());
+}
+
+TEST_F(FileCommands, ADocumentWithATextWiderThanAWidthHoldsIsRefusedNamingItsCanvasAndBox)
+{
+    open(SamplePath(QStringLiteral("order-summary.pad")));
+    const QString wide = WriteDocument(files_.filePath(QStringLiteral("wide.txt")),
+                                       {QStringLiteral("&&document"), QStringLiteral("&&routine"),
+                                        QStringLiteral("&&name"), QStringLiteral("長い行"), QStringLiteral("&&block"),
+                                        QStringLiteral("&&text"), QStringLiteral("ABCDEFGHIJ abcdefghij 01234567"),
+                                        QStringLiteral("&&end-routine"), QStringLiteral("&&end-document")});
+    // Thirty characters of a hundred million twips each: three billion, past 2,147,483,647.
+    testsupport::HugeTextMeasurer huge;
+    huge.perCharacter = 1e8;
+    huge.lineHeight = 250;
+    const testsupport::MeasuringWith measuring(huge);
+
+    open(wide);
+
+    ASSERT_EQ(prompts().size(), 1u) << "the error is shown";
+    EXPECT_TRUE(prompts().front().contains(
+        QStringLiteral("ｷｬﾝﾊﾞｽ 長い行:1 のBOX「ABCDEFGHIJ abcdefghi…」の文字列の幅 (3000000000 twip) が上限 "
+                       "(2147483647 twip) を超えます。")))
+        << prompts().front().toStdString();
+    // As any document that fails to load past its header: nothing half laid out stays, and no
+    // document points at the file.
+    EXPECT_TRUE(ApplicationGlobals.DocumentName.isEmpty());
+    EXPECT_EQ(slotCount(), 1u);
+    EXPECT_FALSE(GetModifyFlag());
+    EXPECT_TRUE(FormEnabled(&form()));
 }
 
 TEST_F(FileCommands, ACancelledOpenKeepsTheDocumentAndItsUndoHistory)

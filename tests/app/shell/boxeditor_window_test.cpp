@@ -4,8 +4,10 @@
 
 #include "app/canvas/boxediting_support.h"
 #include "app/diagram/HistorySnapshots.h"
+#include "app/core/Processing.h"
 #include "app/dialogs/ZoomScreen.h"
 #include "platform/grid/Grid.h"
+#include "support/HugeTextMeasurer.h"
 #include "support/SampleDocuments.h"
 #include "support/ShellProgram.h"
 
@@ -205,6 +207,36 @@ TEST_F(BoxEditorTest, AnInsertRefusedByAFullCanvasLeavesTheDocumentUnmodifiedWit
     const QString refusal = msgbox::ShownBoxes()[0].prompt;
     EXPECT_TRUE(refusal.contains(QStringLiteral("上限"))) << refusal.toStdString();
     EXPECT_EQ(BoxOf(QStringLiteral("new")), -1);
+    EXPECT_FALSE(GetModifyFlag());
+    EXPECT_FALSE(HistoryCanUndo());
+}
+
+TEST_F(BoxEditorTest, ATextWiderThanAWidthHoldsIsRefusedWithTheEditorOpenAndTheDocumentAsItWas)
+{
+    openChart();
+    HistoryClear();
+    ApplicationGlobals.ModifyFlag = false;
+    const std::int16_t z = BoxOf(QStringLiteral("z"));
+    QPointer<BoxEditor> editor = ModifyEditor(z);
+    ASSERT_TRUE(editor);
+
+    // Thirty characters of a hundred million twips each: three billion, past 2,147,483,647.
+    testsupport::HugeTextMeasurer huge;
+    huge.perCharacter = 1e8;
+    huge.lineHeight = 250;
+    const testsupport::MeasuringWith measuring(huge);
+    editor->SetBoxText(QStringLiteral("ABCDEFGHIJ abcdefghij 01234567"));
+    editor->cmdUpdate->click();
+    FlushDeletes();
+
+    ASSERT_EQ(msgbox::ShownBoxes().size(), 1u);
+    const QString refusal = msgbox::ShownBoxes()[0].prompt;
+    EXPECT_TRUE(refusal.contains(QStringLiteral("ｷｬﾝﾊﾞｽ ") + CanvasCaptionMake(1, QStringLiteral("\t")) +
+                                 QStringLiteral(" の文字列の幅 (3000000000 twip) が上限 (2147483647 twip) を超えます。")))
+        << refusal.toStdString();
+    ASSERT_TRUE(editor) << "the editor stays open with the text";
+    EXPECT_EQ(editor->BoxText(), QStringLiteral("ABCDEFGHIJ abcdefghij 01234567"));
+    EXPECT_EQ(Chart().BoxList[z].text.text, QStringLiteral("z"));
     EXPECT_FALSE(GetModifyFlag());
     EXPECT_FALSE(HistoryCanUndo());
 }
