@@ -511,10 +511,9 @@ void SearchReplace::cmdReplace_Click()
             if (ReplaceTextCheck())
                 return;
             ApplicationGlobals.SearchSettings.ReplaceText = cmbReplaceText->currentText();
-            SetModifyFlag(true);
-            HistoryAdd(MenuCaptionClean(cmdReplace->text()), SearchCurrentCanvas());
             const std::int16_t shownCanvas = Search.SearchCurrentMatch.Canvas;
-            ReplaceCurrent();
+            // A replacement the chart cannot hold leaves the document, its flag and undo as they were.
+            HistoryEdit(MenuCaptionClean(cmdReplace->text()), SearchCurrentCanvas(), [] { ReplaceCurrent(); });
             replaced_ = true;
             SearchNextShow();
             DialogPlace();

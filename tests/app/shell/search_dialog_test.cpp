@@ -7,6 +7,7 @@
 #include "app/dialogs/ZoomScreen.h"
 #include "baseform_support.h"
 #include "platform/richtext/RichTextBox.h"
+#include "support/HugeTextMeasurer.h"
 #include "../diagram/search_fixture.h"
 #include "../diagram/slide_steps.h"
 
@@ -451,6 +452,25 @@ TEST_F(SearchDialogTest, ReplacingAShownMatchWithATextWithoutAShiftJisFormIsRefu
     EXPECT_FALSE(HistoryCanUndo());
     EXPECT_EQ(Shown(), shown) << "the match stays on display for another replacement";
     EXPECT_EQ(d.focusWidget(), d.cmbReplaceText);
+}
+
+TEST_F(SearchDialogTest, AReplacementTheChartCannotHoldIsRefusedLeavingNoUndoStep)
+{
+    SearchReplace& d = dialog(true);
+    type(d.cmbSearchText, QStringLiteral("apple"));
+    QTest::mouseClick(d.cmdSearch, Qt::LeftButton);
+    // Thirty characters of a hundred million twips each: wider than a chart's widths can hold.
+    paste(d.cmbReplaceText, QStringLiteral("ABCDEFGHIJ abcdefghij 01234567"));
+    testsupport::HugeTextMeasurer huge;
+    huge.perCharacter = 1e8;
+    huge.lineHeight = 250;
+    const testsupport::MeasuringWith measuring(huge);
+    QTest::mouseClick(d.cmdReplace, Qt::LeftButton);
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_TRUE(prompts().front().contains(QStringLiteral("の文字列の幅 ("))) << prompts().front().toStdString();
+    EXPECT_EQ(DocumentText(), original_);
+    EXPECT_FALSE(GetModifyFlag());
+    EXPECT_FALSE(HistoryCanUndo());
 }
 
 TEST_F(SearchDialogTest, ClosingLaysOutAReplacementMadeBeforeReplaceModeWasSwitchedOnAgain)
