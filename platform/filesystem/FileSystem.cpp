@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +121,18 @@ std::function<int(const QString&)>& OwnerChangeFault()
     return fault;
 }
 
+std::optional<uid_t>& OwnUserFault()
+{
+    static std::optional<uid_t> user;
+    return user;
+}
+
+// The user the program writes for, as a file's or a folder's owner is compared with it.
+uid_t OwnUser()
+{
+    return OwnUserFault() ? *OwnUserFault() : ::geteuid();
+}
+
 // Who may use a file: its owner, group and mode, and its access ACL. The ACL is the whole story
 // where it has entries beyond the mode's: the mode's group bits are then its mask, the most any
 // named user or group and the owning group may have, not the group's rights.
@@ -172,7 +185,7 @@ acl_t WithoutGroupRights(acl_t original)
 int GiveOwner(int fd, const QString& target, uid_t owner)
 {
     int err = OwnerChangeFault() ? OwnerChangeFault()(target) : 0;
-    if (err == 0 && owner != ::geteuid() && ::fchown(fd, owner, static_cast<gid_t>(-1)) != 0)
+    if (err == 0 && owner != OwnUser() && ::fchown(fd, owner, static_cast<gid_t>(-1)) != 0)
         err = errno;
     return err;
 }
@@ -747,7 +760,7 @@ QString UserName(uid_t user)
 [[noreturn]] void RaiseAnotherUsersFile(const QString& procedure, const QString& target, uid_t owner)
 {
     struct stat folder;
-    const bool sticky = Stat(FolderOf(target), folder) && (folder.st_mode & S_ISVTX) && folder.st_uid != ::geteuid();
+    const bool sticky = Stat(FolderOf(target), folder) && (folder.st_mode & S_ISVTX) && folder.st_uid != OwnUser();
     const QString text = sticky ? QStringLiteral("このフォルダでは、ほかのユーザー(%1)のファイルを置き換えることはできません。"
                                                  "「名前を付けて保存」で別の名前を付けて保存してください。 (%2)")
                                 : QStringLiteral("ユーザー %1 のファイルには、持ち主を変えずに上書きすることはできません。"
@@ -780,6 +793,11 @@ void SetGroupChangeFault(std::function<int(const QString& target)> fault)
 void SetOwnerChangeFault(std::function<int(const QString& target)> fault)
 {
     OwnerChangeFault() = std::move(fault);
+}
+
+void SetOwnUserFault(std::optional<unsigned> user)
+{
+    OwnUserFault() = user ? std::optional<uid_t>(static_cast<uid_t>(*user)) : std::nullopt;
 }
 
 void SetAtomicOpenFault(std::function<int(const QString& target)> fault)

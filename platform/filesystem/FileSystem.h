@@ -189,6 +189,10 @@ void SetGroupChangeFault(std::function<int(const QString& target)> fault);
 // (the save is then refused as for another user's file), whoever runs the test and whoever owns
 // the file. An empty hook restores the host's answer.
 void SetOwnerChangeFault(std::function<int(const QString& target)> fault);
+// Who the program takes itself to be where it compares a file's or a folder's owner with the
+// user it writes for: the files and folders a test makes then count as another user's, whoever
+// runs the test. An empty value restores the process's own user.
+void SetOwnUserFault(std::optional<unsigned> user);
 
 // Asked before a document is replaced, with the file's path: a non-zero host error number refuses
 // it as the host's access check would (a file of another user's, a read-only mount), whoever runs

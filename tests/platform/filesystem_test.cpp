@@ -510,27 +510,16 @@ TEST_F(FileSystem, AReplacedFileKeepsItsAccessAcl)
 // user's document back to them; anyone else is refused, with the owner named, and the document
 // stays as it was: the new file would be theirs, and the owner could lose it. A folder with the
 // sticky bit that is not the user's lets nobody replace another user's file, and says so. The
-// owner seam refuses the change whoever runs the test; the change itself is seen when it runs
-// with the right to change owners.
+// program is told it writes for another user, so the test's own files and folders are another
+// user's to it, and the owner seam refuses the change of owner, whoever runs the test.
 TEST_F(FileSystem, AnotherUsersDocumentKeepsItsOwnerOrIsRefused)
 {
-    const uid_t other = 65534;
-    const bool mayGiveOwners = ::chown(QFile::encodeName(write("probe.txt", "")).constData(), other, -1) == 0;
-    QFile::remove(path("probe.txt"));
-    // A sticky folder of someone else's: made so where owners may be given, else the shared one.
-    QString sticky = path("sticky");
-    if (mayGiveOwners) {
-        QDir().mkpath(sticky);
-        ::chmod(QFile::encodeName(sticky).constData(), 01777);
-        ::chown(QFile::encodeName(sticky).constData(), other, -1);
-    } else {
-        sticky = QStringLiteral("/tmp");
-        struct stat st;
-        if (::stat("/tmp", &st) != 0 || !(st.st_mode & S_ISVTX) || st.st_uid == ::geteuid())
-            GTEST_SKIP() << "no sticky folder of another user's to write in";
-    }
-    const struct passwd* user = ::getpwuid(::geteuid());
-    const QString userName = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid());
+    const QString sticky = path("sticky");
+    ASSERT_TRUE(QDir().mkpath(sticky));
+    ASSERT_EQ(::chmod(QFile::encodeName(sticky).constData(), 01777), 0);
+    // Any user but the one that owns what the test makes.
+    const uid_t owner = testsupport::OwnerOf(sticky);
+    SetOwnUserFault(owner == 65534 ? 65533u : 65534u);
     struct Row {
         const char* why;
         QString folder;
@@ -548,22 +537,19 @@ TEST_F(FileSystem, AnotherUsersDocumentKeepsItsOwnerOrIsRefused)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
-        const QString target = row.folder + QStringLiteral("/vellumora-owner-test-%1.txt").arg(::getpid());
+        const QString target = row.folder + QStringLiteral("/vellumora-owner-test.txt");
         {
             QFile file(target);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("old");
         }
-        if (mayGiveOwners) {
-            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), other, -1), 0);
-        }
         ::chmod(QFile::encodeName(target).constData(), 04640);
-        const uid_t owner = testsupport::OwnerOf(target);
         const unsigned mode = modeOf(target);
         SetOwnerChangeFault([&](const QString& p) { return p == target ? row.ownerRefusal : 0; });
         const QString raised = testsupport::RaisedText([&] { WriteFileAtomically(target, "new"); });
         SetOwnerChangeFault({});
-        const QString ownerName = owner == other ? QStringLiteral("nobody") : userName;
+        const struct passwd* named = ::getpwuid(owner);
+        const QString ownerName = named ? QString::fromLocal8Bit(named->pw_name) : QString::number(owner);
         EXPECT_EQ(raised, row.text.isEmpty() ? QString() : row.text.arg(ownerName, target));
         EXPECT_EQ(read(target), row.text.isEmpty() ? "new" : "old");
         EXPECT_EQ(testsupport::OwnerOf(target), owner);
@@ -572,6 +558,7 @@ TEST_F(FileSystem, AnotherUsersDocumentKeepsItsOwnerOrIsRefused)
                   QStringList(GetFileName(target)));
         QFile::remove(target);
     }
+    SetOwnUserFault(std::nullopt);
 }
 
 // A file that cannot be made beside its target because the folder may not be written names the
