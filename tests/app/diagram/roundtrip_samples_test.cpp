@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace paddraw_test {
 namespace {
@@ -110,6 +112,7 @@ TEST_F(RoundTripSamplesTest, FormsBeyondTheSamplesAreSavedAsRead)
     struct Row {
         const char* why;
         QString body;
+        std::vector<std::pair<QString, QString>> header = {};  // the sample header's lines changed
     };
     const Row rows[] = {
         {"empty loop, branch without cases, routine body",
@@ -122,12 +125,22 @@ TEST_F(RoundTripSamplesTest, FormsBeyondTheSamplesAreSavedAsRead)
          frame + "&&text\nr\n&&loop\n&&after\n&&lowerPage\n&&rightPage\n&&text\nl\n&&block\n&&text\nx\n&&end-loop\n&&end-routine\n"},
         {"third chart kind", "&&routine\n&&obstinate\nObstinate3\n&&name\nN\n&&text\nr\n&&block\n&&text\nx\n&&end-routine\n"},
         {"canvas without a chart kind", "&&routine\n&&name\nN\n&&text\nr\n&&block\n&&text\nx\n&&end-routine\n"},
+        // The header's own fields: the document's font, size and text colour.
+        {"another font, size and colour of the document", frame + "&&text\nr\n&&end-routine\n",
+         {{QStringLiteral("fontname:ＭＳ ゴシック"), QStringLiteral("fontname:ＭＳ 明朝")},
+          {QStringLiteral("fontsize:10"), QStringLiteral("fontsize:12")},
+          {QStringLiteral("&&color\r\n黒"), QStringLiteral("&&color\r\n赤")}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         CanvasesDrop();
+        QString head = header;
+        for (const auto& [from, to] : row.header) {
+            ASSERT_TRUE(head.contains(from)) << from.toStdString();
+            head.replace(from, to);
+        }
         const QString body = QString(row.body).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-        const QByteArray bytes = platform::codepage::ToShiftJis(header + body + QStringLiteral("&&end-document\r\n"));
+        const QByteArray bytes = platform::codepage::ToShiftJis(head + body + QStringLiteral("&&end-document\r\n"));
         open(write(QStringLiteral("in.txt"), bytes));
         ApplicationGlobals.DocumentName = path(QStringLiteral("out.txt"));
         PadFileSave();
