@@ -90,7 +90,8 @@ void CanvasOrderRestore()
     // last.
     QWidget* kept = std::exchange(FrontAtSave(), nullptr);
     QMdiSubWindow* keptFrame = ShownFrame(kept);
-    if (auto* keptCanvas = keptFrame && n > 0 ? qobject_cast<CanvasSurface*>(kept) : nullptr) {
+    auto* const keptCanvas = qobject_cast<CanvasSurface*>(kept);
+    if (keptFrame && keptCanvas && n > 0) {
         const auto row = std::find_if(CanvasOrder.begin() + 1, CanvasOrder.end(), [&](const auto& r) {
             const auto c = static_cast<std::size_t>(r[0]);
             return r[0] >= 1 && c < B.size() && B[c].form == keptCanvas;
@@ -117,7 +118,7 @@ void CanvasOrderRestore()
         }
         CanvasActivateStamp(c);
     }
-    if (keptFrame && !qobject_cast<CanvasSurface*>(kept)) {
+    if (keptFrame && !keptCanvas) {
         // A box editor in front stays there and keeps the activation and its keys.
         keptFrame->mdiArea()->setActiveSubWindow(keptFrame);
         for (CanvasSurface* form : stack)

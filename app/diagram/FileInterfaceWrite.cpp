@@ -161,6 +161,12 @@ void PlacedInfoWrite(const PadInfoRecord& record, const std::function<QString()>
     }
 }
 
+// The start of a text, for a message that names where it stands: its first line, cut short.
+QString TextHead(const QString& text)
+{
+    return SplitLines(text).value(0).left(20);
+}
+
 // "'Main'のｷｬﾝﾊﾞｽの処理「first line」": the canvas by its name, the box by its kind and the start
 // of its text.
 QString BoxPlace(const CanvasRecord& c, const PadInfoRecord& record)
@@ -169,7 +175,7 @@ QString BoxPlace(const CanvasRecord& c, const PadInfoRecord& record)
                                                    : QLatin1Char('\'') + c.header.name + QStringLiteral("'のｷｬﾝﾊﾞｽ");
     if (!Encodable(record.nameText))
         return canvas + QStringLiteral("の名称");
-    const QString head = SplitLines(record.text).value(0).left(20);
+    const QString head = TextHead(record.text);
     return canvas + QStringLiteral("の") + TagTableGet(record.tagId).boxName
            + (head.isEmpty() ? QString() : QStringLiteral("「") + head + QStringLiteral("」"));
 }
@@ -247,7 +253,7 @@ void BoxListWrite(std::int16_t canvas, std::int16_t startBox, bool withSubs, boo
                 caseRecord.rightPage = (line.flags & SubFlag::RightPage) != 0;
                 PlacedInfoWrite(caseRecord, [&] {
                     return BoxPlace(c, record) + QStringLiteral("の") + TagTableGet(TagId::Case).boxName
-                           + QStringLiteral("「") + SplitLines(line.text.text).value(0).left(20) + QStringLiteral("」");
+                           + QStringLiteral("「") + TextHead(line.text.text) + QStringLiteral("」");
                 });
             }
             if (withSubs && line.boxIndex > 0)
