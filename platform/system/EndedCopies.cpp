@@ -64,6 +64,13 @@ bool EndedCopy(pid_t id)
     return id != ::getpid() && Ended(id);
 }
 
+// A time the host tells (a timespec, a statx time) in nanoseconds since 1970.
+template <typename Time>
+std::int64_t Nanoseconds(const Time& time)
+{
+    return std::int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 // How long a copy may take from making its run folder to locking it. A folder still unlocked
 // under its starting name after that was left by a copy that ended as it made it.
 constexpr std::int64_t kStartingNanoseconds = 60LL * 1000000000;
@@ -100,7 +107,7 @@ std::optional<std::pair<MadeFolder, mode_t>> FolderAt(int parent, const QByteArr
     folder.device = ::makedev(st.stx_dev_major, st.stx_dev_minor);
     folder.inode = st.stx_ino;
     if (st.stx_mask & STATX_BTIME)
-        folder.born = std::int64_t(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec;
+        folder.born = Nanoseconds(st.stx_btime);
     return std::pair{folder, mode_t(st.stx_mode)};
 }
 
@@ -352,8 +359,7 @@ int RemoveLeftOvers(const QString& folder, const WorkFileShapes& given, Sweep sw
         if (id == 0 || id == ::getpid())
             continue;
         // A folder under its starting name is locked within moments of its making, and renamed.
-        const std::int64_t made = std::int64_t(entry.st.st_ctim.tv_sec) * 1000000000 + entry.st.st_ctim.tv_nsec;
-        if (starting && Now().toMSecsSinceEpoch() * 1000000 - made < kStartingNanoseconds)
+        if (starting && Now().toMSecsSinceEpoch() * 1000000 - Nanoseconds(entry.st.st_ctim) < kStartingNanoseconds)
             continue;
         // A running copy holds its folder's lock, whatever its process id tells here. The lock
         // taken is held while the folder goes, so that no copy starts working there meanwhile.
