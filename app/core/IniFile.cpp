@@ -30,6 +30,12 @@ QString IniFilePath()
     return QDir(CommonServices->GetAppPath()).filePath(CommonServices->GetAppExeName() + QStringLiteral(".ini"));
 }
 
+QString IniValueFile(const QString& section, const QString& key)
+{
+    const QString origin = CommonServices ? CommonServices->GetInitFileOrigin(section, key) : QString();
+    return origin.isEmpty() ? IniFilePath() : origin;
+}
+
 QString IniValue(const QString& section, const QString& key)
 {
     return CommonServices ? CommonServices->GetInitFile(section, key) : QString();
@@ -37,9 +43,15 @@ QString IniValue(const QString& section, const QString& key)
 
 QString IniFaultText(const QString& section, const QString& key, const QString& value, const QString& fault)
 {
+    const QString file = IniValueFile(section, key);
     if (value.isEmpty())
-        return QStringLiteral("設定ファイル %1 の [%2] に %3 がありません。").arg(IniFilePath(), section, key);
-    return QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" %5").arg(IniFilePath(), section, key, value, fault);
+        return QStringLiteral("設定ファイル %1 の [%2] に %3 がありません。").arg(file, section, key);
+    return QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" %5").arg(file, section, key, value, fault);
+}
+
+QString IniBadValueText(const QString& section, const QString& key, const QString& value)
+{
+    return IniFaultText(section, key, value, QStringLiteral("が正しくありません。"));
 }
 
 void IniDocumentCheck(const QString& section, const QString& key, const QString& value)
@@ -47,13 +59,6 @@ void IniDocumentCheck(const QString& section, const QString& key, const QString&
     const QString fault = UnencodableText(section, key, value);
     if (!fault.isEmpty())
         platform::vbrt::Raise(QStringLiteral("IniDocumentCheck"), fault);
-}
-
-QString IniDocumentValue(const QString& section, const QString& key)
-{
-    const QString value = IniValue(section, key);
-    IniDocumentCheck(section, key, value);
-    return value;
 }
 
 QStringList IniDocumentList(const QString& section, const QString& prefix)

@@ -214,63 +214,107 @@ std::int16_t ColorComponent(const QString& field, const QString& key, const QStr
         if (number >= 0 && number <= 255)
             return static_cast<std::int16_t>(number);
     }
-    vbrt::Raise(QStringLiteral("FontAndColorLoad"),
-                IniFaultText(kSection, key, entry, QStringLiteral("が正しくありません。")));
+    vbrt::Raise(QStringLiteral("FontAndColorLoad"), IniBadValueText(kSection, key, entry));
+}
+
+// An entry of the colour list is name:caption:red:green:blue. Only a missing key ends the list: an
+// entry cut short would end it silently and leave every colour after it unknown to documents. The
+// caption is what documents hold of the colour, so an entry needs one.
+ColorTableRecord ColorEntry(const QString& key, const QString& value)
+{
+    IniDocumentCheck(kSection, key, value);
+    const QStringList fields = value.split(QLatin1Char(':'));
+    if (fields.size() != 5 || vbrt::Trim(fields[1]).isEmpty())
+        vbrt::Raise(QStringLiteral("FontAndColorLoad"), IniBadValueText(kSection, key, value));
+    ColorTableRecord entry;
+    entry.name = vbrt::Trim(fields[0]);
+    entry.caption = vbrt::Trim(fields[1]);
+    entry.red = ColorComponent(fields[2], key, value);
+    entry.green = ColorComponent(fields[3], key, value);
+    entry.blue = ColorComponent(fields[4], key, value);
+    entry.color = entry.red + 256 * entry.green + 65536 * entry.blue;
+    return entry;
 }
 
 } // namespace
+
+void IniFontColorCheck(const QString& section, const QString& key, const QString& value, IniValueKind kind)
+{
+    IniDocumentCheck(section, key, value);
+    if (kind == IniValueKind::Text || vbrt::Trim(value).isEmpty())
+        return;
+    // Read as a document's header and its boxes read them: a value that reader refuses would be
+    // written into every new document, which then could not be opened again.
+    try {
+        switch (kind) {
+        case IniValueKind::Color: ColorModify(value); break;
+        case IniValueKind::FontName: FontModifyChech(QStringLiteral("fontname:") + value); break;
+        case IniValueKind::FontSize: FontModifyChech(QStringLiteral("fontsize:") + value); break;
+        case IniValueKind::Text: break;
+        }
+    } catch (const vbrt::Error&) {
+        vbrt::Raise(QStringLiteral("IniFontColorCheck"), IniBadValueText(section, key, value));
+    }
+}
+
+QString IniFontColorValue(const QString& section, const QString& key, IniValueKind kind)
+{
+    const QString value = IniValue(section, key);
+    IniFontColorCheck(section, key, value, kind);
+    return value;
+}
 
 void FontAndColorLoad()
 {
     ApplicationGlobalsRecord& g = ApplicationGlobals;
 
-    // Every value read here may end up in a document: one the document could not hold stops
-    // start-up, as the other defaults of the ini file do.
+    // Every value read here may end up in a document: one the document could not hold, or one that
+    // is no colour, font or size where one is wanted, stops start-up, as the other defaults of the
+    // ini file do.
     g.ColorTable.assign(1, ColorTableRecord{QString(), kStandard, 0, 0, 0, -1});
     for (int i = 1; i <= 100; ++i) {
         const QString key = QStringLiteral("Color%1").arg(i);
         const QString value = IniValue(kSection, key);
-        const QStringList fields = value.split(QLatin1Char(':'));
-        if (fields.size() != 5)
+        if (value.isEmpty())
             break;
-        IniDocumentCheck(kSection, key, value);
-        ColorTableRecord entry;
-        entry.name = vbrt::Trim(fields[0]);
-        entry.caption = vbrt::Trim(fields[1]);
-        entry.red = ColorComponent(fields[2], key, value);
-        entry.green = ColorComponent(fields[3], key, value);
-        entry.blue = ColorComponent(fields[4], key, value);
-        entry.color = entry.red + 256 * entry.green + 65536 * entry.blue;
-        g.ColorTable.push_back(entry);
+        g.ColorTable.push_back(ColorEntry(key, value));
     }
 
-    const auto loadList = [](QStringList& list, const QString& key) {
+    // An entry is checked as the list holds it, and a name once it is in the list, as a document
+    // names it.
+    const auto loadList = [](QStringList& list, const QString& prefix, IniValueKind kind) {
         list = QStringList{kStandard};
         for (int j = 1; j <= 100; ++j) {
-            const QString value = IniDocumentValue(kSection, key + QString::number(j));
+            const QString key = prefix + QString::number(j);
+            const QString value = IniValue(kSection, key);
             if (value.isEmpty())
                 break;
             list.append(vbrt::Trim(value));
+            IniFontColorCheck(kSection, key, list.last(), kind);
         }
     };
-    loadList(g.FontNameList, QStringLiteral("FontName"));
-    loadList(g.FontSizeList, QStringLiteral("FontSize"));
+    loadList(g.FontNameList, QStringLiteral("FontName"), IniValueKind::FontName);
+    loadList(g.FontSizeList, QStringLiteral("FontSize"), IniValueKind::FontSize);
 
     // Without a first font name in the ini file the document font stays "標準", which draws in the
     // fallback font instead of failing.
     const QString firstFont = g.FontNameList.size() > 1 ? g.FontNameList[1] : g.FontNameList[0];
     const QString defaults = QStringLiteral("Default");
-    g.DefaultFontName = StringDefault(IniDocumentValue(defaults, QStringLiteral("FontName")), firstFont);
-    g.DefaultFontSize = StringDefault(IniDocumentValue(defaults, QStringLiteral("FontSize")), g.FontSizeList[0]);
-    g.DefaultColor = StringDefault(IniDocumentValue(defaults, QStringLiteral("Color")), g.ColorTable[0].caption);
+    g.DefaultFontName = StringDefault(IniFontColorValue(defaults, QStringLiteral("FontName"), IniValueKind::FontName),
+                                      firstFont);
+    g.DefaultFontSize = StringDefault(IniFontColorValue(defaults, QStringLiteral("FontSize"), IniValueKind::FontSize),
+                                      g.FontSizeList[0]);
+    g.DefaultColor = StringDefault(IniFontColorValue(defaults, QStringLiteral("Color"), IniValueKind::Color),
+                                   g.ColorTable[0].caption);
 
     g.DocumentFontName = g.DefaultFontName;
     g.DocumentFontSize = g.DefaultFontSize;
     g.DocumentColorName = g.DefaultColor;
     FontAndSizeShow();
 
-    g.CanvasColorName = StringDefault(IniDocumentValue(kSection, QStringLiteral("CanvasColorDefault")),
-                                      ColorName(platform::graphics::DefaultBackColor));
+    g.CanvasColorName =
+        StringDefault(IniFontColorValue(kSection, QStringLiteral("CanvasColorDefault"), IniValueKind::Color),
+                      ColorName(platform::graphics::DefaultBackColor));
 
     DefaultFontSet(QStringLiteral("fontname:標準\r\nfontsize:標準\r\nfontbold:off\r\nfontitalic:off\r\n"
                                   "fontstrikethru:off\r\nfontunderline:off"));

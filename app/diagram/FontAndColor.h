@@ -19,11 +19,20 @@ namespace vellumora {
 using FontCode = std::int32_t;
 
 // Start-up: colour table, font lists, ini defaults, document defaults, printer-side code 0. A value
-// of the ini file that a document could not hold, or a colour it gets wrong, raises -2147220991
-// with a message naming the ini file, the section, the key and the value.
+// of the ini file that a document could not hold, that is no colour, font name or size where one is
+// wanted, or a colour entry that is not name:caption:red:green:blue, raises -2147220991 with a
+// message naming the ini file it comes from, the section, the key and the value.
 void FontAndColorLoad();
 // Shutdown: empties FontNameList, FontSizeList and ColorTable.
 void FontAndColorClear();
+
+// What a value of the ini file is taken as: a text, a colour spec, a name of FontNameList, a size.
+enum class IniValueKind { Text, Color, FontName, FontSize };
+// A value of the ini file that documents may take in, checked as a document's reader would read
+// it; raises as FontAndColorLoad does. A blank value passes: it stands for the default.
+void IniFontColorCheck(const QString& section, const QString& key, const QString& value, IniValueKind kind);
+// The value of the key, checked so.
+QString IniFontColorValue(const QString& section, const QString& key, IniValueKind kind);
 
 // The default-font command; true when the document font or colour changed.
 bool DefaultFontSetting(const QString& caption);

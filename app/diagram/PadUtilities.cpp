@@ -5,6 +5,7 @@
 #include "app/core/PrintRecords.h"
 #include "app/core/Utilities.h"
 #include "app/diagram/FileInterface.h"
+#include "app/diagram/FontAndColor.h"
 #include "app/diagram/ReportSetting.h"
 #include "platform/vbrt/Error.h"
 #include "platform/vbrt/Value.h"
@@ -58,6 +59,7 @@ struct SettingItem {
     QString key;
     Target target;
     bool centimetreDefault; // the ini gives this length in centimetres
+    IniValueKind kind = IniValueKind::Text; // what the ini default must be
 };
 
 // The keys in their fixed order, each bound to its field of s.
@@ -70,11 +72,11 @@ std::vector<SettingItem> SettingItems(DocumentSettings& s)
     ReportSettingRecord& rs = s.rs;
 
     std::vector<SettingItem> items{
-        {QStringLiteral("CanvasColor"), &s.CanvasColorName, false},
+        {QStringLiteral("CanvasColor"), &s.CanvasColorName, false, IniValueKind::Color},
         {QStringLiteral("NoteNotShow"), &s.NoteNotShow, false},
         {QStringLiteral("NoteNotFrame"), &s.NoteNotFrame, false},
         {QStringLiteral("FrameSameText"), &s.FrameSameText, false},
-        {QStringLiteral("FrameColor"), &s.FrameColor, false},
+        {QStringLiteral("FrameColor"), &s.FrameColor, false, IniValueKind::Color},
         {QStringLiteral("ReplaceJump"), &s.ReplaceJump, false},
         {printer + QStringLiteral("PaperStyle"), &rs.paperStyle, false},
     };
@@ -91,13 +93,13 @@ std::vector<SettingItem> SettingItems(DocumentSettings& s)
             const int slot = 3 * band + position;
             const QString slotKey = head + QLatin1String(positions[position]);
             items.push_back({slotKey + QStringLiteral("Explain"), &rs.explain[slot], false});
-            items.push_back({slotKey + QStringLiteral("FontName"), &rs.fontName[slot], false});
-            items.push_back({slotKey + QStringLiteral("FontSize"), &rs.fontSize[slot], false});
+            items.push_back({slotKey + QStringLiteral("FontName"), &rs.fontName[slot], false, IniValueKind::FontName});
+            items.push_back({slotKey + QStringLiteral("FontSize"), &rs.fontSize[slot], false, IniValueKind::FontSize});
             items.push_back({slotKey + QStringLiteral("FontBold"), &rs.fontBold[slot], false});
             items.push_back({slotKey + QStringLiteral("FontItalic"), &rs.fontItalic[slot], false});
             items.push_back({slotKey + QStringLiteral("FontStrikethru"), &rs.fontStrikethru[slot], false});
             items.push_back({slotKey + QStringLiteral("FontUnderLine"), &rs.fontUnderLine[slot], false});
-            items.push_back({slotKey + QStringLiteral("Color"), &rs.color[slot], false});
+            items.push_back({slotKey + QStringLiteral("Color"), &rs.color[slot], false, IniValueKind::Color});
         }
     }
     for (int n = 0; n < 5; ++n)
@@ -185,7 +187,7 @@ std::int32_t LongOf(const SettingItem& item, const QString& value)
 [[noreturn]] void RaiseBadDefault(const SettingItem& item, const QString& value, std::int32_t number)
 {
     throw vbrt::Error(number, QStringLiteral("DocumentSettingsText"),
-                      IniFaultText(kDefaultSection, item.key, value, QStringLiteral("が正しくありません。")));
+                      IniBadValueText(kDefaultSection, item.key, value));
 }
 
 void SettingItemValueSet(const SettingItem& item, const QString& value)
@@ -212,7 +214,7 @@ void SettingItemRead(const QStringList& lines, const SettingItem& item, qsizetyp
         }
         return;
     }
-    const QString fromIni = IniDocumentValue(kDefaultSection, item.key);
+    const QString fromIni = IniFontColorValue(kDefaultSection, item.key, item.kind);
     try {
         // Only the ini gives centimetres; documents carry twips.
         if (item.centimetreDefault && !vbrt::IsNumeric(fromIni))

@@ -114,6 +114,7 @@ public:
     std::int16_t DebugLevelSet(std::int16_t setLevel = -1) override;
     void DebugFlashSet(bool setFlash = true) override;
     void SnapShot(QVariant debugText) override;
+    QString GetInitFileOrigin(const QString& sectionName, const QString& keyName) override;
 
     // The object's state; the modules' procedures work on it.
     TavelinComState& State() { return state_; }

@@ -29,13 +29,20 @@ constexpr int kMaxIncludes = 99;
 
 QString TrimBlanks(const QString& text) { return platform::vbrt::Trim(text); }
 
+// A value as one level of the search found it, with the file it stands in (empty while absent).
+struct FoundValue {
+    QString text;
+    QString origin;
+};
+
 // One client read. Within it every file is read once and every (read, file, depth) answered
 // once: the answers cannot change during the read, and without this a file that lists itself
 // several times would be searched a number of times exponential in the depth.
 struct ReadContext {
     TavelinComObject& self;
     QHash<QString, profile::ProfileFile> files;
-    QHash<QString, QString> answers;
+    QHash<QString, FoundValue> values;
+    QHash<QString, QString> sections;
 
     TavelinComState& state() { return self.State(); }
 
@@ -92,36 +99,39 @@ QString AnswerKey(const QString& kind, const QString& section, const QString& ke
     return kind + QChar(0) + section + QChar(0) + key + QChar(0) + path + QChar(0) + QString::number(depth);
 }
 
-QString ValueRead(ReadContext& context, const QString& section, const QString& key, const QString& file, int depth);
+FoundValue ValueRead(ReadContext& context, const QString& section, const QString& key, const QString& file, int depth);
 
 // The name of include file i of the file, keywords substituted; empty ends the list.
 QString IncludeName(ReadContext& context, const QString& path, int i)
 {
-    return ValueRead(context, kIncludeSection, kIncludeKey + QString::number(i), path, kIncludeDepth);
+    return ValueRead(context, kIncludeSection, kIncludeKey + QString::number(i), path, kIncludeDepth).text;
 }
 
-QString ValueRead(ReadContext& context, const QString& section, const QString& key, const QString& file, int depth)
+FoundValue ValueRead(ReadContext& context, const QString& section, const QString& key, const QString& file, int depth)
 {
     const QString path = IniFilePath(context.state(), file);
     const QString answerKey = AnswerKey(QStringLiteral("v"), section, key, path, depth);
-    if (const auto it = context.answers.constFind(answerKey); it != context.answers.constEnd())
+    if (const auto it = context.values.constFind(answerKey); it != context.values.constEnd())
         return it.value();
 
-    QString text = TrimBlanks(context.File(path, depth >= 1 && depth <= kMaxDepth).String(section, key, kNull));
-    if (text == kNull && depth < kMaxDepth) {
-        for (int i = 1; i <= kMaxIncludes && text == kNull; ++i) {
+    FoundValue found{TrimBlanks(context.File(path, depth >= 1 && depth <= kMaxDepth).String(section, key, kNull)), path};
+    if (found.text == kNull && depth < kMaxDepth) {
+        for (int i = 1; i <= kMaxIncludes && found.text == kNull; ++i) {
             const QString name = IncludeName(context, path, i);
             if (name.isEmpty())
                 break;
-            text = ValueRead(context, section, key, name, depth + 1);
+            found = ValueRead(context, section, key, name, depth + 1);
         }
     }
     // Between the levels the sentinel goes back up, so the level above tries its next include file.
-    if (text == kNull && (depth == 0 || depth == kIncludeDepth))
-        text.clear();
-    const QString result = KeyWordApply(context.state(), text);
-    context.answers.insert(answerKey, result);
-    return result;
+    if (found.text == kNull) {
+        found.origin.clear();
+        if (depth == 0 || depth == kIncludeDepth)
+            found.text.clear();
+    }
+    found.text = KeyWordApply(context.state(), found.text);
+    context.values.insert(answerKey, found);
+    return found;
 }
 
 // Below the client's level the lines stay separated by NUL.
@@ -129,7 +139,7 @@ QString SectionRead(ReadContext& context, const QString& section, const QString&
 {
     const QString path = IniFilePath(context.state(), file);
     const QString answerKey = AnswerKey(QStringLiteral("s"), section, QString(), path, depth);
-    if (const auto it = context.answers.constFind(answerKey); it != context.answers.constEnd())
+    if (const auto it = context.sections.constFind(answerKey); it != context.sections.constEnd())
         return it.value();
 
     QString text;
@@ -158,7 +168,7 @@ QString SectionRead(ReadContext& context, const QString& section, const QString&
         result = kept.join(QStringLiteral("\r\n"));
     }
     result = KeyWordApply(context.state(), result);
-    context.answers.insert(answerKey, result);
+    context.sections.insert(answerKey, result);
     return result;
 }
 
@@ -173,13 +183,19 @@ QString DefaultIniFile(const TavelinComState& state)
 
 QString IniValueRead(TavelinComObject& self, const QString& section, const QString& key, const QString& file, int depth)
 {
-    ReadContext context{self, {}, {}};
-    return ValueRead(context, section, key, file, depth);
+    ReadContext context{self, {}, {}, {}};
+    return ValueRead(context, section, key, file, depth).text;
+}
+
+QString IniValueOrigin(TavelinComObject& self, const QString& section, const QString& key)
+{
+    ReadContext context{self, {}, {}, {}};
+    return ValueRead(context, section, key, QString(), 0).origin;
 }
 
 QString IniSectionRead(TavelinComObject& self, const QString& section, const QString& file, int depth)
 {
-    ReadContext context{self, {}, {}};
+    ReadContext context{self, {}, {}, {}};
     return SectionRead(context, section, file, depth);
 }
 
@@ -224,6 +240,11 @@ QString TavelinComObject::GetInitFileSection(const QString& sectionName)
 QString TavelinComObject::GetInitFile(const QString& sectionName, const QString& keyName)
 {
     return IniValueRead(*this, sectionName, keyName, QString(), 0);
+}
+
+QString TavelinComObject::GetInitFileOrigin(const QString& sectionName, const QString& keyName)
+{
+    return IniValueOrigin(*this, sectionName, keyName);
 }
 
 void TavelinComObject::AlternateKeyWordKeep(const QString& keyWordName, const QString& keyWordValue)

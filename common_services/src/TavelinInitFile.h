@@ -17,6 +17,9 @@ QString DefaultIniFile(const TavelinComState& state);
 // in the object's debug log.
 QString IniValueRead(TavelinComObject& self, const QString& section, const QString& key, const QString& file,
                      int depth);
+// The file in which the value that a client's read of the key finds stands, the default ini file
+// or an include file, as the reader names it; empty when no file has the key.
+QString IniValueOrigin(TavelinComObject& self, const QString& section, const QString& key);
 QString IniSectionRead(TavelinComObject& self, const QString& section, const QString& file, int depth);
 
 // Registers "%name%" (letter case ignored) or changes its value.

@@ -113,6 +113,9 @@ public:
     virtual std::int16_t DebugLevelSet(std::int16_t setLevel = -1) = 0;                              // 63
     virtual void DebugFlashSet(bool setFlash = true) = 0;                                            // 64
     virtual void SnapShot(QVariant debugText) = 0;                                                   // 65
+    // The ini file that the value GetInitFile gives for the key stands in: the program's own or one
+    // of its include files; "" when none has the key. Messages about a value name this file.
+    virtual QString GetInitFileOrigin(const QString& sectionName, const QString& keyName) = 0;       // 66
 };
 
 } // namespace tavelin

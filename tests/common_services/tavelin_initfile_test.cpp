@@ -62,24 +62,27 @@ TEST_F(IniReader, ValuesThroughTheIncludeChain)
     write("inc1b.ini", "[Main]\nFromChain=chained\n");
     write("inc2.ini", "[Main]\nFromInc2=two\nInBoth=inc2 second\nNullEverywhere=<null>\n");
 
-    struct Row { const char* why; const char* key; QString expected; };
+    // origin: the file the value stands in, as messages about the value name it.
+    struct Row { const char* why; const char* key; QString expected; const char* origin; };
     const Row rows[] = {
-        {"a value of the main file", "Key", "main value"},
-        {"blanks around a value go", "Spaced", "padded"},
-        {"an empty value does not look at the include files", "Empty", ""},
-        {"the text <null> counts as absent", "NullHere", "found below"},
-        {"<null> everywhere reads as empty", "NullEverywhere", ""},
-        {"keywords are substituted", "Keyword", path() + "/x"},
-        {"the main file comes first", "Shadowed", "from main"},
-        {"from the first include file", "FromInc1", "one"},
-        {"from an include file of an include file", "FromChain", "chained"},
-        {"past a missing include file", "FromInc2", "two"},
-        {"the first include file that has it", "InBoth", "inc1 first"},
-        {"absent everywhere", "Absent", ""},
+        {"a value of the main file", "Key", "main value", "prog.ini"},
+        {"blanks around a value go", "Spaced", "padded", "prog.ini"},
+        {"an empty value does not look at the include files", "Empty", "", "prog.ini"},
+        {"the text <null> counts as absent", "NullHere", "found below", "inc1.ini"},
+        {"<null> everywhere reads as empty", "NullEverywhere", "", ""},
+        {"keywords are substituted", "Keyword", path() + "/x", "prog.ini"},
+        {"the main file comes first", "Shadowed", "from main", "prog.ini"},
+        {"from the first include file", "FromInc1", "one", "inc1.ini"},
+        {"from an include file of an include file", "FromChain", "chained", "inc1b.ini"},
+        {"past a missing include file", "FromInc2", "two", "inc2.ini"},
+        {"the first include file that has it", "InBoth", "inc1 first", "inc1.ini"},
+        {"absent everywhere", "Absent", "", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         EXPECT_EQ(Value("Main", row.key), row.expected);
+        const QString origin = *row.origin ? QDir(path()).filePath(QString::fromLatin1(row.origin)) : QString();
+        EXPECT_EQ(services_.GetInitFileOrigin(QStringLiteral("Main"), QString::fromLatin1(row.key)), origin);
     }
 }
 

@@ -340,6 +340,11 @@ public:
     {
         Record(__func__, {Box(debugText)});
     }
+    QString GetInitFileOrigin(const QString& sectionName, const QString& keyName) override
+    {
+        Record(__func__, {Box(sectionName), Box(keyName)});
+        return QStringLiteral("r");
+    }
 
 private:
     void Record(const char* name, QVariantList args)
@@ -428,9 +433,10 @@ TEST(TavelinComInvoke, EveryMethodAnswersToItsNameInAnyLetterCase)
         {"DebugFileFlash", 0},
         {"DebugLevelSet", 1},
         {"DebugFlashSet", 1},
-        {"SnapShot", 1}
+        {"SnapShot", 1},
+        {"GetInitFileOrigin", 2}
     };
-    ASSERT_EQ(std::size(methods), 66u);
+    ASSERT_EQ(std::size(methods), 67u);
     RecordingServices services;
     for (const Method& method : methods) {
         SCOPED_TRACE(method.name);

@@ -21,6 +21,7 @@ namespace testsupport {
 class FakeServices : public tavelin::TavelinCom {
 public:
     QMap<QString, QString> ini;       // "Section/Key" -> value
+    QMap<QString, QString> iniOrigin; // "Section/Key" -> the include file it stands in; none: the program's own
     QMap<QString, QString> registry;  // "Section/Key" -> value
     QSet<QString> unopenable;         // forced names whose key cannot be opened
     QStringList calls;                // registry calls in order, with their arguments
@@ -29,6 +30,7 @@ public:
     QObject* appInfo = nullptr;
 
     QString GetInitFile(const QString& s, const QString& k) override { return ini.value(s + '/' + k); }
+    QString GetInitFileOrigin(const QString& s, const QString& k) override { return iniOrigin.value(s + '/' + k); }
     QString GetRegistry(const QString& s, const QString& k) override { return registry.value(s + '/' + k); }
     void SetRegistry(const QString& s, const QString& k, const QString& v) override
     {

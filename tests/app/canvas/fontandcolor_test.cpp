@@ -531,7 +531,6 @@ TEST_F(FontAndColorLoading, ListsAndDefaultsComeFromTheIniFile)
 {
     Set("FontAndColor/Color1", QStringLiteral(" Red : 赤 :255:0:0"));
     Set("FontAndColor/Color2", QStringLiteral("White:白:255:255:255"));
-    Set("FontAndColor/Color3", QStringLiteral("Broken:four:fields"));
     Set("FontAndColor/Color4", QStringLiteral("Late:遅:1:1:1"));
     Set("FontAndColor/FontName1", QStringLiteral(" ＭＳ ゴシック "));
     Set("FontAndColor/FontName2", QStringLiteral("ＭＳ 明朝"));
@@ -544,7 +543,7 @@ TEST_F(FontAndColorLoading, ListsAndDefaultsComeFromTheIniFile)
     DrawStateReset(0);
     FontAndColorLoad();
     const ApplicationGlobalsRecord& g = ApplicationGlobals;
-    ASSERT_EQ(g.ColorTable.size(), 3u) << "the list ends at the first entry without five fields";
+    ASSERT_EQ(g.ColorTable.size(), 3u) << "the list ends at the first missing entry";
     EXPECT_EQ(g.ColorTable[0], (ColorTableRecord{QString(), QStringLiteral("標準"), 0, 0, 0, -1}));
     EXPECT_EQ(g.ColorTable[1], (ColorTableRecord{QStringLiteral("Red"), QStringLiteral("赤"), 255, 0, 0, 255}));
     EXPECT_EQ(g.ColorTable[2].color, 0xFFFFFF);
@@ -581,15 +580,23 @@ TEST_F(FontAndColorLoading, MissingDefaultsFallBackToTheStandardEntries)
     EXPECT_EQ(ApplicationGlobals.ColorTable.size(), 1u);
 }
 
-TEST_F(FontAndColorLoading, AColourEntryOutsideTheComponentRangeIsRefused)
+// A present entry is five fields with a caption, each component 0 to 255: anything else is a fault,
+// never the end of the list.
+TEST_F(FontAndColorLoading, AMalformedColourEntryIsRefused)
 {
     struct Row {
         const char* why;
         QString value;
-    } rows[] = {{"above 255", QStringLiteral("Odd:変:256:0:0")}, {"not a number", QStringLiteral("Odd:変:red:0:0")}};
+    } rows[] = {{"above 255", QStringLiteral("Odd:変:256:0:0")},
+                {"not a number", QStringLiteral("Odd:変:red:0:0")},
+                {"one field", QStringLiteral("Yellow")},
+                {"four fields", QStringLiteral("Yellow:黄:255:255")},
+                {"six fields", QStringLiteral("Yellow:黄:255:255:0:0")},
+                {"no caption", QStringLiteral("Yellow: :255:255:0")}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
-        Set("FontAndColor/Color1", row.value);
+        Set("FontAndColor/Color1", QStringLiteral("Red:赤:255:0:0"));
+        Set("FontAndColor/Color2", row.value);
         EXPECT_RAISES(FontAndColorLoad(), Application);
     }
 }

@@ -4,6 +4,7 @@
 // and helpers to read records and describe them in one line.
 
 #include "app/diagram/FileInterface.h"
+#include "app/diagram/FontAndColor.h"
 #include "app/diagram/TagTable.h"
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/Utilities.h"
@@ -21,8 +22,12 @@ namespace fileinterface_test {
 
 using namespace vellumora;
 
-// The [Default] values the settings reader needs (margins and spaces must be numbers).
+// The colours the defaults name, and the [Default] values the settings reader needs (margins and
+// spaces must be numbers).
 inline const char kIni[] =
+    "[FontAndColor]\r\n"
+    "Color1=Black:黒:0:0:0\r\n"
+    "Color2=White:白:255:255:255\r\n"
     "[Default]\r\n"
     "CanvasColor=白\r\n"
     "FrameSameText=True\r\n"
@@ -54,6 +59,7 @@ public:
         SetApplicationObject(folder_.path(), QStringLiteral("vellumora"));
         BasicDefineInitialize();
         UtilitiesInitialize();
+        FontAndColorLoad();
         TagTableDefine();
         FileInterfaceInit();
     }

@@ -287,6 +287,96 @@ TEST_F(ProgramRun, ABrokenIniValueStopsStartUpNamingTheIniFileSectionAndKey)
     }
 }
 
+// Every font, size and colour of the ini file is read at start-up as a document would read it. A
+// value that is no colour, font or size of the program, a colour entry that is not five fields, or
+// one a document could not hold stops start-up naming the file it stands in (an include file, where
+// it stands there), the section, the key and the value.
+TEST_F(ProgramRun, FontsSizesAndColoursOfTheIniFileAreCheckedAtStartUp)
+{
+    struct Key {
+        const char* section;
+        const char* key;
+        QString good;         // differs from the shipped value and starts
+        QString meaningless;  // no colour, font or size of the program
+        QString malformed;    // an entry cut short or otherwise out of form; none where the key has no form
+    };
+    const Key keys[] = {
+        {"Default", "FontName", QStringLiteral("ＭＳ 明朝"), QStringLiteral("Arial"), QString()},
+        {"Default", "FontSize", QStringLiteral("10.5"), QStringLiteral("abc"), QStringLiteral("10.25")},
+        {"Default", "Color", QStringLiteral("r1,g2,b3"), QStringLiteral("XYZ"), QStringLiteral("r1,g2")},
+        {"Default", "CanvasColor", QStringLiteral("黄"), QStringLiteral("XYZ"), QStringLiteral("r256,g0,b0")},
+        {"Default", "FrameColor", QStringLiteral("Red"), QStringLiteral("XYZ"), QStringLiteral("r1,g2,b3,x")},
+        {"Default", "PrinterHeaderLeftColor", QStringLiteral("赤"), QStringLiteral("XYZ"), QString()},
+        {"Default", "PrinterHeaderLeftFontSize", QStringLiteral("25"), QStringLiteral("26"), QString()},
+        {"FontAndColor", "Color5", QStringLiteral("Yellow:黄色:255:255:0"), QStringLiteral("Yellow:黄:255:255:256"),
+         QStringLiteral("Yellow")},
+        {"FontAndColor", "FontName2", QStringLiteral("IPAMincho"), QString(), QStringLiteral("ＭＳ:明朝")},
+        {"FontAndColor", "FontSize5", QStringLiteral("11.5"), QStringLiteral("7.5"), QStringLiteral("10.25")},
+        {"FontAndColor", "CanvasColorDefault", QStringLiteral("b255,g255,r255"), QStringLiteral("XYZ"), QString()},
+    };
+    const QString include = QDir(folder_.path()).filePath(QStringLiteral("extra.ini"));
+    const QString own = QDir(folder_.path()).filePath(QStringLiteral("vellumora.ini"));
+    const QString unencodable = QStringLiteral("に Shift_JIS で表せない文字があります。");
+    const QString wrong = QStringLiteral("が正しくありません。");
+
+    for (const Key& key : keys) {
+        const QByteArray line = "\n" + QByteArray(key.key) + '=';
+        ASSERT_EQ(ini_.count(line), 1) << key.key;
+        const qsizetype at = ini_.indexOf(line) + 1;
+        const qsizetype end = ini_.indexOf('\n', at) + 1;
+        struct Case {
+            const char* why;
+            QString value;
+            bool inInclude;
+            QString fault;  // empty: start-up goes on
+        };
+        const Case cases[] = {
+            {"good", key.good, false, QString()},
+            {"good, from an include file", key.good, true, QString()},
+            {"not Shift_JIS", key.good + QStringLiteral("€"), false, unencodable},
+            {"no colour, font or size", key.meaningless, false, wrong},
+            {"malformed", key.malformed, false, wrong},
+            {"from an include file", key.malformed.isEmpty() ? key.meaningless : key.malformed, true, wrong},
+        };
+        for (const Case& c : cases) {
+            if (c.value.isEmpty())
+                continue;
+            SCOPED_TRACE(QStringLiteral("[%1] %2: %3").arg(key.section, key.key, c.why).toStdString());
+            const QByteArray entry = QByteArray(key.key) + '=' + c.value.toUtf8() + "\r\n";
+            if (c.inInclude) {
+                QFile file(include);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write("[" + QByteArray(key.section) + "]\r\n" + entry);
+                file.close();
+                writeIni("[Include]\r\nIncludeFile1=extra.ini\r\n" + QByteArray(ini_).remove(at, end - at));
+            } else {
+                writeIni(QByteArray(ini_).replace(at, end - at, entry));
+            }
+            mb::ShownBoxes().clear();
+            bool ran = false;
+            SetMainWindowRunner([&] {
+                ran = true;
+                return 0;
+            });
+            if (c.fault.isEmpty()) {
+                EXPECT_EQ(Main(), 0);
+                EXPECT_TRUE(ran);
+                EXPECT_TRUE(mb::ShownBoxes().empty()) << mb::ShownBoxes().at(0).prompt.toStdString();
+                continue;
+            }
+            EXPECT_EQ(Main(), 1);
+            EXPECT_FALSE(ran);
+            EXPECT_EQ(mb::ShownBoxes().size(), 1u);
+            if (mb::ShownBoxes().empty())
+                continue;
+            const QString message = QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" %5")
+                                        .arg(c.inInclude ? include : own, QString::fromLatin1(key.section),
+                                             QString::fromLatin1(key.key), c.value, c.fault);
+            EXPECT_TRUE(mb::ShownBoxes().at(0).prompt.contains(message)) << mb::ShownBoxes().at(0).prompt.toStdString();
+        }
+    }
+}
+
 // An include that names a FIFO or an endless device is skipped at once: start-up goes on.
 TEST_F(ProgramRun, IncludesThatAreNoFilesDoNotHoldStartUp)
 {
@@ -338,6 +428,19 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         if (name != QLatin1String("libTavelinCom10.so")) {
             ASSERT_TRUE(QFile::link(built.filePath(name), alone + QLatin1Char('/') + name));
         }
+    // The program with an ini file whose default colour is no colour.
+    const QString badIni = files.filePath(QStringLiteral("badini"));
+    ASSERT_TRUE(QDir().mkpath(badIni));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELLUMORA_PROGRAM), badIni + QStringLiteral("/vellumora")));
+    for (const QString& name : built.entryList({QStringLiteral("*.so")}, QDir::Files))
+        ASSERT_TRUE(QFile::link(built.filePath(name), badIni + QLatin1Char('/') + name));
+    {
+        QFile shipped(built.filePath(QStringLiteral("vellumora.ini")));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        QFile ini(badIni + QStringLiteral("/vellumora.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(shipped.readAll().replace("\nColor=黒", "\nColor=XYZ"));
+    }
     struct Row {
         const char* why;
         QString program;
@@ -354,6 +457,8 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
          {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)").arg(files.filePath(QStringLiteral("nobody-listens.sock")))}},
         {"no services library", alone + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
          {QStringLiteral("%1/libTavelinCom10.so が見つかりません。").arg(alone)}},
+        {"an ini value that means nothing", badIni + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
+         {QStringLiteral("設定ファイル %1/vellumora.ini の [Default] Color の値 \"XYZ\" が正しくありません。").arg(badIni)}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
