@@ -56,6 +56,13 @@ protected:
         CopyFile(source, target);
         QFile::remove(source);
     }
+    // Whether the file system holding the test folder keeps ACLs.
+    bool AclsHere() const
+    {
+        const bool kept = testsupport::SetAcl(write("probe.txt", ""), "u::rw-,u:12345:r--,g::---,m::r--,o::---");
+        QFile::remove(path("probe.txt"));
+        return kept;
+    }
     QStringList listing(const QString& folder = {}) const
     {
         return QDir(path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -462,9 +469,8 @@ TEST_F(FileSystem, AReplacedFileKeepsItsGroupAndMode)
 // ACL; a plain file stays plain in a folder whose default ACL names someone.
 TEST_F(FileSystem, AReplacedFileKeepsItsAccessAcl)
 {
-    if (!testsupport::SetAcl(write("probe.txt", ""), "u::rw-,u:12345:r--,g::---,m::r--,o::---"))
+    if (!AclsHere())
         GTEST_SKIP() << "the file system holding the test folder has no ACLs";
-    QFile::remove(path("probe.txt"));
     const gid_t own = testsupport::NewFileGroup(path());
     const auto atomically = SaveOver;
     const auto named = SaveOverThroughNamedFile;
@@ -518,7 +524,7 @@ TEST_F(FileSystem, AReplacedFileKeepsItsAccessAcl)
 // the mode 0666, a copy its source's, so a copy is never open to more people than its source.
 TEST_F(FileSystem, ANewFileIsMadeAsAnyProgramMakesOneThere)
 {
-    if (!testsupport::SetAcl(write("probe.txt", ""), "u::rw-,u:12345:r--,g::---,m::r--,o::---"))
+    if (!AclsHere())
         GTEST_SKIP() << "the file system holding the test folder has no ACLs";
     const QString source = write("source/file.txt", "new");
     const QString archive = path("source/files.zip");
@@ -561,14 +567,18 @@ TEST_F(FileSystem, ANewFileIsMadeAsAnyProgramMakesOneThere)
             ASSERT_TRUE(testsupport::Setfacl({"-d", "--set", row.defaultAcl, folder}));
         }
         ::chmod(QFile::encodeName(source).constData(), row.mode);
-        const mode_t mask = ::umask(row.umask);
         const QString reference = folder + "/reference";
-        const int fd = ::open(QFile::encodeName(reference).constData(), O_CREAT | O_WRONLY, row.mode);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
         const QString made = folder + "/file.txt";
-        row.make(made);
-        ::umask(mask);
+        {
+            struct Umask {
+                mode_t before;
+                ~Umask() { ::umask(before); }
+            } umask{::umask(row.umask)};
+            const int fd = ::open(QFile::encodeName(reference).constData(), O_CREAT | O_WRONLY, row.mode);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            row.make(made);
+        }
         EXPECT_EQ(read(made), "new");
         EXPECT_EQ(testsupport::AclOf(made), testsupport::AclOf(reference));
         EXPECT_EQ(testsupport::ReadersOf(made), testsupport::ReadersOf(reference));
@@ -586,9 +596,8 @@ TEST_F(FileSystem, ANewFileIsMadeAsAnyProgramMakesOneThere)
 // else had needs no ACL and is saved. A copy onto a file takes its source's readers alike.
 TEST_F(FileSystem, AGroupThatCannotBeGivenKeepsEveryReader)
 {
-    if (!testsupport::SetAcl(write("probe.txt", ""), "u::rw-,u:12345:r--,g::---,m::r--,o::---"))
+    if (!AclsHere())
         GTEST_SKIP() << "the file system holding the test folder has no ACLs";
-    QFile::remove(path("probe.txt"));
     const gid_t own = testsupport::NewFileGroup(path());
     const auto atomically = SaveOver;
     const auto copy = [this](const QString& target) { CopyOver(target); };

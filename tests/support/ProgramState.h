@@ -135,6 +135,7 @@ inline void SeamsReset()
     platform::filesystem::SetReadOpenFault({});
     platform::filesystem::SetAtomicOpenFault({});
     platform::filesystem::SetGroupChangeFault({});
+    platform::filesystem::SetAclChangeFault({});
     platform::filesystem::SetFolderCreateFault({});
     platform::profile::SetOpenFault({});
     platform::zipfolder::SetOpenFault({});
