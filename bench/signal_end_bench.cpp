@@ -44,7 +44,7 @@
 
 #include "ProgramSupport.h"
 #include "WholePrint.h"
-#include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/FileReplace.h"
 
 namespace {
 

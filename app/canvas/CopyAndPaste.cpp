@@ -7,6 +7,7 @@
 #include "app/diagram/BoxListMake.h"
 #include "app/diagram/FileInterface.h"
 #include "app/diagram/TagTable.h"
+#include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/vbrt/Error.h"
 

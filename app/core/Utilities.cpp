@@ -8,6 +8,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/system/EndedCopies.h"
+#include "platform/system/System.h"
 #include "platform/vbrt/Error.h"
 #include "platform/vbrt/Value.h"
 

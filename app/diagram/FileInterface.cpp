@@ -9,6 +9,7 @@
 #include "app/core/Utilities.h"
 #include "app/core/WorkFileNames.h"
 #include "platform/commondialog/CommonDialog.h"
+#include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/vbrt/Error.h"
 #include "platform/zipfolder/ZipFolder.h"

@@ -13,6 +13,7 @@
 #include "app/core/RecordAccess.h"
 #include "app/core/Utilities.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/vbrt/Error.h"
 #include "platform/vbrt/Value.h"

@@ -6,6 +6,7 @@
 #include "app/core/RecordAccess.h"
 #include "app/core/Utilities.h"
 #include "app/diagram/FileInterface.h"
+#include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
 
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "app/core/RecordAccess.h"
 #include "app/core/Utilities.h"
 #include "app/print/PrintLayout.h"
-#include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/FileReplace.h"
 #include "platform/printer/Printer.h"
 #include "platform/vbrt/Error.h"
 #include "platform/vbrt/Format.h"

@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/graphics/DrawingTarget.h"
 #include "platform/printer/Printer.h"
@@ -199,6 +200,10 @@ protected:
     virtual DevicePainter& Painter() = 0;
 };
 
+// The next step of PDF output where a file may not be replaced (another user's): another name, in
+// the output's own file dialog.
+QString PdfElsewhere() { return QStringLiteral("「PDF出力」のファイルの選択で別の名前を指定してください。"); }
+
 // The PDF writer's file. The writer takes no notice of a write that fails and goes on to the
 // end, so the first failure is kept here for the stream to raise, and nothing is written after
 // it: a file cut short is never put in place. The writer writes in pieces of a few bytes; they
@@ -206,7 +211,7 @@ protected:
 class AtomicFileDevice : public QIODevice {
 public:
     AtomicFileDevice(const QString& path, const QString& source, filesystem::WriteTarget kind)
-        : file_(path, source, kind), sync_(kind == filesystem::WriteTarget::Document)
+        : file_(path, source, kind, PdfElsewhere()), sync_(kind == filesystem::WriteTarget::Document)
     {
         // A PDF can be made again: an end forced from outside drops it rather than wait for it.
         file_.AbandonOnForcedEnd();

@@ -1,5 +1,6 @@
 #include "platform/system/EndedCopies.h"
 
+#include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/system/System.h"
 

@@ -1,6 +1,7 @@
 #include "platform/zipfolder/ZipFolder.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/filesystem/HostError.h"
 #include "platform/vbrt/Error.h"

@@ -1,5 +1,8 @@
+#include "platform/filesystem/FileReplace.h"
+#include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/filesystem/HostError.h"
+#include "platform/zipfolder/ZipFolder.h"
 
 #include "support/FileReaders.h"
 #include "support/RaisedError.h"
@@ -12,6 +15,8 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -50,6 +55,13 @@ protected:
         ::chmod(QFile::encodeName(target).constData(), 0666);
         CopyFile(source, target);
         QFile::remove(source);
+    }
+    // Whether the file system holding the test folder keeps ACLs.
+    bool AclsHere() const
+    {
+        const bool kept = testsupport::SetAcl(write("probe.txt", ""), "u::rw-,u:12345:r--,g::---,m::r--,o::---");
+        QFile::remove(path("probe.txt"));
+        return kept;
     }
     QStringList listing(const QString& folder = {}) const
     {
@@ -407,8 +419,9 @@ TEST_F(FileSystem, AtomicWritesWithAndWithoutUnnamedFiles)
 
 // A replaced file keeps who may read it: the old file's group goes to the new one with its mode.
 // Where the host will not give that group (the user is not a member; the seam says so whoever
-// runs the test) the new file has a new file's group and loses the group's bits, so that group
-// never gains what the old group had. A copy takes its source's group with its mode alike.
+// runs the test) the new file has a new file's group and the same mode, whose group bits are
+// then the mask of an ACL that keeps the old group's rights (AGroupThatCannotBeGivenKeepsEveryReader);
+// a set-group bit goes. A copy onto a file takes its source's group with its mode alike.
 TEST_F(FileSystem, AReplacedFileKeepsItsGroupAndMode)
 {
     using testsupport::Readers;
@@ -428,11 +441,11 @@ TEST_F(FileSystem, AReplacedFileKeepsItsGroupAndMode)
         {"a document of a shared group", atomically, {other, 0640}, 0, {other, 0640}},
         {"written through a hidden named file", named, {other, 0660}, 0, {other, 0660}},
         {"a copy onto a file", copy, {other, 0640}, 0, {other, 0640}},
-        {"a group the user may not give", atomically, {other, 0640}, EPERM, {own, 0600}},
-        {"the same, others' bits stay", atomically, {other, 0664}, EPERM, {own, 0604}},
-        {"the same through a hidden named file", named, {other, 0660}, EPERM, {own, 0600}},
-        {"a copy whose group may not be given", copy, {other, 0644}, EPERM, {own, 0604}},
-        {"a group's set-group bit goes with it", atomically, {other, 02660}, EPERM, {own, 0600}},
+        {"a group the user may not give", atomically, {other, 0640}, EPERM, {own, 0640}},
+        {"the same, others' bits stay", atomically, {other, 0664}, EPERM, {own, 0664}},
+        {"the same through a hidden named file", named, {other, 0660}, EPERM, {own, 0660}},
+        {"a copy whose group may not be given", copy, {other, 0644}, EPERM, {own, 0644}},
+        {"a group's set-group bit goes with it", atomically, {other, 02660}, EPERM, {own, 0660}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -451,14 +464,13 @@ TEST_F(FileSystem, AReplacedFileKeepsItsGroupAndMode)
 
 // A replaced file keeps its access ACL: a colleague named in it keeps their rights, and the
 // mode's group bits, which are the ACL's mask, never become the group's rights. Where the group
-// cannot be given, the owning group's entry loses its rights and named entries keep theirs. A
-// copy takes its source's ACL; a plain file stays plain in a folder whose default ACL names
-// someone.
+// cannot be given, the group's rights go into a named entry of it, the owning group's entry gets
+// what everyone else had, and named entries keep theirs. A copy onto a file takes its source's
+// ACL; a plain file stays plain in a folder whose default ACL names someone.
 TEST_F(FileSystem, AReplacedFileKeepsItsAccessAcl)
 {
-    if (!testsupport::SetAcl(write("probe.txt", ""), "u::rw-,u:12345:r--,g::---,m::r--,o::---"))
+    if (!AclsHere())
         GTEST_SKIP() << "the file system holding the test folder has no ACLs";
-    QFile::remove(path("probe.txt"));
     const gid_t own = testsupport::NewFileGroup(path());
     const auto atomically = SaveOver;
     const auto named = SaveOverThroughNamedFile;
@@ -483,8 +495,8 @@ TEST_F(FileSystem, AReplacedFileKeepsItsAccessAcl)
         {"a colleague may write, the group nothing", atomically, colleagueWrites, 0, colleagueWrites, false},
         {"through a hidden named file", named, colleague, 0, colleague, false},
         {"a copy takes its source's", copy, colleagueWrites, 0, colleagueWrites, false},
-        {"a group that may not be given", atomically,
-         "user::rw-,user:12345:r--,group::r--,mask::r--,other::---", EPERM, colleague, true},
+        {"a group that may not be given", atomically, "user::rw-,user:12345:r--,group::r--,mask::r--,other::---",
+         EPERM, "user::rw-,user:12345:r--,group::---,group:G:r--,mask::r--,other::---", true},
         {"a plain file in a folder with a default ACL", inDefaultAclFolder, "user::rw-,group::---,other::---", 0,
          "user::rw-,group::---,other::---", false},
     };
@@ -499,8 +511,148 @@ TEST_F(FileSystem, AReplacedFileKeepsItsAccessAcl)
         row.replace(target);
         SetGroupChangeFault({});
         EXPECT_EQ(read(target), "new");
-        EXPECT_EQ(testsupport::AclOf(target), row.after);
+        EXPECT_EQ(testsupport::AclOf(target), QString(row.after).replace(":G:", QStringLiteral(":%1:").arg(group)));
         EXPECT_EQ(testsupport::ReadersOf(target).group, row.ownGroup ? own : group);
+        EXPECT_EQ(listing(), QStringList({"doc.txt"}));
+        QFile::remove(target);
+    }
+}
+
+// A new file is made as any program makes one in its folder, as open(O_CREAT) with the file's
+// mode makes it: where the folder has a default ACL the file takes it, limited by that mode, and
+// the umask plays no part; elsewhere the umask limits the mode. A save and an unpacked file have
+// the mode 0666, a copy its source's, so a copy is never open to more people than its source.
+TEST_F(FileSystem, ANewFileIsMadeAsAnyProgramMakesOneThere)
+{
+    if (!AclsHere())
+        GTEST_SKIP() << "the file system holding the test folder has no ACLs";
+    const QString source = write("source/file.txt", "new");
+    const QString archive = path("source/files.zip");
+    WriteFileAtomically(archive, platform::zipfolder::EmptyArchive());
+    platform::zipfolder::CopyItemHere(source, archive);
+    const auto save = [](const QString& made) { WriteFileAtomically(made, "new"); };
+    const auto saveNamed = [](const QString& made) {
+        SetUnnamedTemporaryFiles(false);
+        WriteFileAtomically(made, "new");
+        SetUnnamedTemporaryFiles(true);
+    };
+    const auto copy = [&](const QString& made) { CopyFile(source, made); };
+    const auto unpack = [&](const QString& made) {
+        platform::zipfolder::ExtractMember(archive, "file.txt", GetParentFolderName(made));
+    };
+    const char* const defaultAcl = "u::rwx,u:12345:rw-,g::---,m::rwx,o::---";
+    struct Row {
+        const char* why;
+        const char* defaultAcl; // the folder's; "" for none
+        mode_t umask;
+        unsigned mode;          // what the file is made with: a save's 0666, a copy's its source's
+        std::function<void(const QString& made)> make;
+    };
+    const Row rows[] = {
+        {"a save where the folder has a default ACL", defaultAcl, 022, 0666, save},
+        {"the same through a hidden named file", defaultAcl, 022, 0666, saveNamed},
+        {"a copy there, with no more than its source's rights", defaultAcl, 022, 0640, copy},
+        {"an unpacked file there", defaultAcl, 022, 0666, unpack},
+        {"a save where the folder has none: the umask", "", 027, 0666, save},
+        {"the same through a hidden named file", "", 007, 0666, saveNamed},
+        {"a copy there, its source's rights within the umask", "", 022, 0755, copy},
+        {"an unpacked file there", "", 077, 0666, unpack},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString folder = path(QStringLiteral("row%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (*row.defaultAcl) {
+            ASSERT_TRUE(testsupport::Setfacl({"-d", "--set", row.defaultAcl, folder}));
+        }
+        ::chmod(QFile::encodeName(source).constData(), row.mode);
+        const QString reference = folder + "/reference";
+        const QString made = folder + "/file.txt";
+        {
+            struct Umask {
+                mode_t before;
+                ~Umask() { ::umask(before); }
+            } umask{::umask(row.umask)};
+            const int fd = ::open(QFile::encodeName(reference).constData(), O_CREAT | O_WRONLY, row.mode);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            row.make(made);
+        }
+        EXPECT_EQ(read(made), "new");
+        EXPECT_EQ(testsupport::AclOf(made), testsupport::AclOf(reference));
+        EXPECT_EQ(testsupport::ReadersOf(made), testsupport::ReadersOf(reference));
+        EXPECT_EQ(testsupport::AclOf(reference).contains("user:12345:"), *row.defaultAcl != '\0');
+        EXPECT_EQ(listing(QStringLiteral("row%1").arg(n)), QStringList({"file.txt", "reference"}));
+    }
+}
+
+// Where the group of a replaced file cannot be given (the user is not a member of it; the seam
+// says so whoever runs the test), nobody gains or loses access: the old group's rights, as far as
+// the mask let it use them, go into a named entry of that group where they differ from everyone
+// else's, the file's group, the user's own, gets what everyone else had, and every named entry
+// keeps what it could use. On a file system without ACLs (the seam again) such a file is refused,
+// naming the group and the next step, and stays as it was; one whose group had what everyone
+// else had needs no ACL and is saved. A copy onto a file takes its source's readers alike.
+TEST_F(FileSystem, AGroupThatCannotBeGivenKeepsEveryReader)
+{
+    if (!AclsHere())
+        GTEST_SKIP() << "the file system holding the test folder has no ACLs";
+    const gid_t own = testsupport::NewFileGroup(path());
+    const auto atomically = SaveOver;
+    const auto copy = [this](const QString& target) { CopyOver(target); };
+    struct Row {
+        const char* why;
+        std::function<void(const QString& target)> replace;
+        const char* before;
+        int aclRefusal; // what the host answers to the setting of the ACL
+        const char* after; // "G" stands for the old group; "" where the file is refused
+    };
+    const Row rows[] = {
+        {"the group may read, others not", atomically, "u::rw-,g::r--,o::---", 0,
+         "user::rw-,group::---,group:G:r--,mask::r--,other::---"},
+        {"the group may write, others read", atomically, "u::rw-,g::rw-,o::r--", 0,
+         "user::rw-,group::r--,group:G:rw-,mask::rw-,other::r--"},
+        {"others may read, the group not", atomically, "u::rw-,g::---,o::r--", 0,
+         "user::rw-,group::r--,group:G:---,mask::r--,other::r--"},
+        {"the group has what others have", atomically, "u::rw-,g::r--,o::r--", 0, "user::rw-,group::r--,other::r--"},
+        {"a colleague keeps what the mask let them use", atomically, "u::rw-,u:12345:rwx,g::rw-,m::r--,o::---", 0,
+         "user::rw-,user:12345:r--,group::---,group:G:r--,mask::r--,other::---"},
+        {"others had more than the mask let anyone named", atomically, "u::rw-,u:12345:rw-,g::rw-,m::---,o::r--", 0,
+         "user::rw-,user:12345:---,group::r--,group:G:---,mask::r--,other::r--"},
+        {"a copy onto a file", copy, "u::rw-,g::r--,o::---", 0, "user::rw-,group::---,group:G:r--,mask::r--,other::---"},
+        {"no ACLs: refused", atomically, "u::rw-,g::r--,o::---", ENOTSUP, ""},
+        {"no ACLs, a copy onto a file: refused", copy, "u::rw-,g::rw-,o::---", ENOTSUP, ""},
+        {"no ACLs, the group has what others have", atomically, "u::rw-,g::r--,o::r--", ENOTSUP,
+         "user::rw-,group::r--,other::r--"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString target = write("doc.txt", "old");
+        testsupport::SetReaders(target, {testsupport::OtherGroup(path()), 0600});
+        ASSERT_TRUE(testsupport::SetAcl(target, row.before));
+        const gid_t group = testsupport::ReadersOf(target).group;
+        SetGroupChangeFault([&](const QString& p) { return p == target ? EPERM : 0; });
+        SetAclChangeFault([&](const QString& p) { return p == target ? row.aclRefusal : 0; });
+        const QString raised = testsupport::RaisedText([&] { row.replace(target); });
+        SetGroupChangeFault({});
+        SetAclChangeFault({});
+        const QString after = QString::fromUtf8(row.after);
+        if (after.isEmpty()) {
+            const struct group* named = ::getgrgid(group);
+            const QString groupName = named ? QString::fromLocal8Bit(named->gr_name) : QString::number(group);
+            EXPECT_EQ(raised, QStringLiteral("グループ %1 のファイルには、そのグループに属していないユーザーは上書きできません"
+                                             "(このファイルシステムでは、グループの権限を残せません)。"
+                                             "「名前を付けて保存」で別のファイルに保存してください。 (%2)")
+                                  .arg(groupName, target));
+            EXPECT_EQ(read(target), "old");
+        } else {
+            EXPECT_EQ(raised, QString());
+            EXPECT_EQ(read(target), "new");
+            EXPECT_EQ(testsupport::AclOf(target), QString(after).replace(":G:", QStringLiteral(":%1:").arg(group)));
+            EXPECT_EQ(testsupport::ReadersOf(target).group, own);
+        }
+        QFile::remove(path("source.txt")); // a refused copy leaves its source
         EXPECT_EQ(listing(), QStringList({"doc.txt"}));
         QFile::remove(target);
     }
@@ -529,7 +681,7 @@ TEST_F(FileSystem, AnotherUsersDocumentKeepsItsOwnerOrIsRefused)
     const QString ownerText = "ユーザー %1 のファイルには、持ち主を変えずに上書きすることはできません。"
                               "「名前を付けて保存」で別のファイルに保存してください。 (%2)";
     const QString stickyText = "このフォルダでは、ほかのユーザー(%1)のファイルを置き換えることはできません。"
-                               "「名前を付けて保存」で別の名前を付けて保存してください。 (%2)";
+                               "「名前を付けて保存」で別のファイルに保存してください。 (%2)";
     const Row rows[] = {
         {"given back to its owner", path(), 0, {}},
         {"an owner that may not be given back", path(), EPERM, ownerText},

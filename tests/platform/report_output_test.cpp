@@ -1,6 +1,6 @@
 #include "platform/report/Report.h"
 
-#include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/FileReplace.h"
 #include "platform/printer/PrintSystem.h"
 #include "platform/vbrt/Error.h"
 #include "support/PdfTools.h"
@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <functional>
 
@@ -306,6 +307,27 @@ TEST_F(ReportOutput, APdfThatCannotBeWrittenWholeRaisesAndLeavesTheNameAsItWas)
     platform::filesystem::SetAtomicOpenFault([](const QString&) { return EACCES; });
     EXPECT_EQ(testsupport::RaisedText([&] { ExportPdf(book, path(QStringLiteral("refused.pdf"))); }),
               QStringLiteral("フォルダに書き込みできません。 (%1)").arg(path()));
+}
+
+// A PDF that may not replace another user's file says the next step of PDF output, another name
+// in its own file dialog, not the document's 名前を付けて保存. The program is told it writes for
+// another user and the owner seam refuses the change of owner, whoever runs the test.
+TEST_F(ReportOutput, AnotherUsersFileNamesTheNextStepOfPdfOutput)
+{
+    const QString theirs = write("theirs.pdf", "their pdf");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(theirs).constData(), &st), 0);
+    platform::filesystem::SetOwnUserFault(st.st_uid + 1);
+    platform::filesystem::SetOwnerChangeFault([](const QString&) { return EPERM; });
+    const QString text = testsupport::RaisedText([&] { ExportPdf(TwoPageBook(), theirs); });
+    platform::filesystem::SetOwnerChangeFault({});
+    platform::filesystem::SetOwnUserFault(std::nullopt);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ユーザー "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("のファイルには、持ち主を変えずに上書きすることはできません。"
+                                             "「PDF出力」のファイルの選択で別の名前を指定してください。 (%1)")
+                                  .arg(theirs)))
+        << text.toStdString();
+    EXPECT_EQ(read(theirs), "their pdf");
 }
 
 TEST_F(ReportOutput, PrintingToAFileGivesTheSamePagesAsThePdf)

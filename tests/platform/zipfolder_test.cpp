@@ -1,7 +1,7 @@
 #include "platform/zipfolder/ZipFolder.h"
 
 #include "platform/codepage/CodePage.h"
-#include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/FileReplace.h"
 
 #include "support/FileReaders.h"
 #include "support/RaisedError.h"
@@ -159,8 +159,8 @@ TEST_F(ZipFolder, FoldersAndArchivesCopyAcross)
 }
 
 // An archive something is copied into is replaced as every file of the user's is: it keeps its
-// group and mode (or loses the group's bits where the group may not be given), a link to it stays
-// a link, and nothing is left beside it.
+// group and mode (where the group may not be given, its rights stay in the ACL and the mode shows
+// them as its mask), a link to it stays a link, and nothing is left beside it.
 TEST_F(ZipFolder, AnArchiveCopiedIntoKeepsItsGroupModeAndLinks)
 {
     using testsupport::Readers;
@@ -176,7 +176,7 @@ TEST_F(ZipFolder, AnArchiveCopiedIntoKeepsItsGroupModeAndLinks)
     const Row rows[] = {
         {"a shared archive", false, 0, {other, 0640}},
         {"reached through a link", true, 0, {other, 0640}},
-        {"a group the user may not give", false, EPERM, {own, 0600}},
+        {"a group the user may not give", false, EPERM, {own, 0640}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);

@@ -36,6 +36,7 @@
 #include "app/print/PrintLayout.h"
 #endif
 #include "platform/commondialog/CommonDialog.h"
+#include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/printer/PrintSystem.h"
@@ -134,6 +135,7 @@ inline void SeamsReset()
     platform::filesystem::SetReadOpenFault({});
     platform::filesystem::SetAtomicOpenFault({});
     platform::filesystem::SetGroupChangeFault({});
+    platform::filesystem::SetAclChangeFault({});
     platform::filesystem::SetFolderCreateFault({});
     platform::profile::SetOpenFault({});
     platform::zipfolder::SetOpenFault({});

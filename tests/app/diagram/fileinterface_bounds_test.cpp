@@ -3,6 +3,7 @@
 
 #include "fileinterface_support.h"
 
+#include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/system/EndedCopies.h"
 #include "platform/vbrt/Error.h"

@@ -4,7 +4,7 @@
 
 #include "app/core/Processing.h"
 #include "platform/commondialog/CommonDialog.h"
-#include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/FileReplace.h"
 #include "platform/zipfolder/ZipFolder.h"
 #include "support/FileReaders.h"
 #include "support/RaisedError.h"
@@ -286,8 +286,9 @@ TEST_F(Files, ASaveOverAFileTheUserMayNotWriteIsRefusedAndKeepsIt)
 
 // A save keeps who may read the document: a document of a group the user shares keeps that group
 // and its mode. Where the group cannot be given (the user is not a member; the seam says so
-// whoever runs the test) the group loses its bits rather than the user's own group gaining them,
-// and the save goes on without a word.
+// whoever runs the test) the document takes the user's group with the same mode, whose group bits
+// are then the mask of an ACL that keeps the old group's rights, and the save goes on without a
+// word.
 TEST_F(Files, ASaveKeepsTheDocumentsGroupAndMode)
 {
     using testsupport::Readers;
@@ -302,8 +303,8 @@ TEST_F(Files, ASaveKeepsTheDocumentsGroupAndMode)
     const Row rows[] = {
         {"a group the user shares", {other, 0640}, 0, {other, 0640}},
         {"a group that may also write", {other, 0664}, 0, {other, 0664}},
-        {"a group the user may not give", {other, 0640}, EPERM, {own, 0600}},
-        {"the same, others' bits stay", {other, 0664}, EPERM, {own, 0604}},
+        {"a group the user may not give", {other, 0640}, EPERM, {own, 0640}},
+        {"the same, others' bits stay", {other, 0664}, EPERM, {own, 0664}},
     };
     for (const Row& row : rows) {
         for (const char* name : {"doc.txt", "doc.pad"}) {

@@ -9,7 +9,7 @@
 #include "app/diagram/CanvasOrder.h"
 #include "app/diagram/HistorySnapshots.h"
 #include "app/dialogs/FontSetting.h"
-#include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/FileReplace.h"
 #include "support/TestProgramLink.h"
 
 #include <QApplication>

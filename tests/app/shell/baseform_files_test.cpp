@@ -5,7 +5,7 @@
 #include "app/canvas/HistoryControl.h"
 #include "app/diagram/FileInterface.h"
 #include "app/core/AddOnHooks.h"
-#include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/FileReplace.h"
 #include "support/HugeTextMeasurer.h"
 
 #include <QFileInfo>

@@ -10,6 +10,7 @@
 #include "app/core/WorkFileNames.h"
 #include "app/print/ImagePrint.h"
 #include "app/print/PrintCanvas.h"
+#include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/report/Report.h"
 #include "support/CupsPdfQueue.h"

@@ -8,7 +8,7 @@
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/Utilities.h"
 #include "platform/msgbox/MsgBox.h"
-#include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/FileReplace.h"
 #include "platform/report/Report.h"
 #include "platform/system/System.h"
 

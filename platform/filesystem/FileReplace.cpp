@@ -1,0 +1,720 @@
+#include "platform/filesystem/FileReplace.h"
+
+#include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/HostCalls.h"
+#include "platform/filesystem/HostError.h"
+#include "platform/vbrt/Error.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <acl/libacl.h>
+#include <sys/acl.h>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace platform::filesystem {
+
+using namespace host;
+
+namespace {
+
+namespace E = vbrt::ErrorNumber;
+
+std::function<int(const QString&)>& GroupChangeFault()
+{
+    static std::function<int(const QString&)> fault;
+    return fault;
+}
+
+std::function<int(const QString&)>& AclChangeFault()
+{
+    static std::function<int(const QString&)> fault;
+    return fault;
+}
+
+std::function<int(const QString&)>& OwnerChangeFault()
+{
+    static std::function<int(const QString&)> fault;
+    return fault;
+}
+
+std::optional<uid_t>& OwnUserFault()
+{
+    static std::optional<uid_t> user;
+    return user;
+}
+
+// The user the program writes for, as a file's or a folder's owner is compared with it.
+uid_t OwnUser()
+{
+    return OwnUserFault() ? *OwnUserFault() : ::geteuid();
+}
+
+// Who may use a file: its owner, group and mode, and its access ACL. The ACL is the whole story
+// where it has entries beyond the mode's: the mode's group bits are then its mask, the most any
+// named user or group and the owning group may have, not the group's rights.
+struct Readers {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    std::shared_ptr<std::remove_pointer_t<acl_t>> acl; // null where the file system has no ACLs
+};
+
+bool NoAcls(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+
+std::shared_ptr<std::remove_pointer_t<acl_t>> HeldAcl(acl_t acl)
+{
+    return {acl, [](acl_t a) {
+                if (a)
+                    acl_free(a);
+            }};
+}
+
+// The readers of a file, from its status and its ACL (read by fd, else by path); a host error
+// number when its ACL cannot be read, for a file whose ACL is unknown must not be copied as a mode.
+int ReadersOf(const struct stat& st, int fd, const QString& path, Readers& readers)
+{
+    readers = {st.st_mode & 07777, st.st_uid, st.st_gid, nullptr};
+    const acl_t acl = fd >= 0 ? acl_get_fd(fd) : acl_get_file(N(path).constData(), ACL_TYPE_ACCESS);
+    if (!acl)
+        return NoAcls(errno) ? 0 : errno;
+    readers.acl = HeldAcl(acl);
+    return 0;
+}
+
+// An entry's rights as the mode's three bits (read 4, write 2, execute 1).
+unsigned RightsOf(acl_entry_t entry)
+{
+    acl_permset_t permissions;
+    if (!entry || acl_get_permset(entry, &permissions) != 0)
+        return 0;
+    unsigned rights = 0;
+    for (const acl_perm_t right : {ACL_READ, ACL_WRITE, ACL_EXECUTE})
+        if (acl_get_perm(permissions, right) == 1)
+            rights |= right;
+    return rights;
+}
+
+void SetRights(acl_entry_t entry, unsigned rights)
+{
+    acl_permset_t permissions;
+    if (acl_get_permset(entry, &permissions) != 0)
+        return;
+    acl_clear_perms(permissions);
+    for (const acl_perm_t right : {ACL_READ, ACL_WRITE, ACL_EXECUTE})
+        if (rights & right)
+            acl_add_perm(permissions, right);
+    acl_set_permset(entry, permissions);
+}
+
+// The ACL to give a file whose group could not be made the original's (group): the file's group
+// is then the user's own, whose members used the file as everyone else did, so the owning group's
+// entry gets what everyone else had, and the old group's rights go into a named entry of that
+// group, where they differ. Every named entry keeps what it could use, so the mask, the union of
+// their rights, gives nobody more. Null when it cannot be made.
+acl_t GroupRightsKept(acl_t original, gid_t group)
+{
+    acl_t copy = acl_dup(original);
+    if (!copy)
+        return nullptr;
+    acl_entry_t entry;
+    acl_entry_t owningGroup = nullptr;
+    acl_entry_t other = nullptr;
+    acl_entry_t mask = nullptr;
+    acl_entry_t named = nullptr;
+    std::vector<acl_entry_t> namedEntries;
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(copy, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag;
+        if (acl_get_tag_type(entry, &tag) != 0)
+            continue;
+        if (tag == ACL_GROUP_OBJ)
+            owningGroup = entry;
+        else if (tag == ACL_OTHER)
+            other = entry;
+        else if (tag == ACL_MASK)
+            mask = entry;
+        else if (tag == ACL_USER || tag == ACL_GROUP)
+            namedEntries.push_back(entry);
+        if (tag == ACL_GROUP) {
+            auto* qualifier = static_cast<gid_t*>(acl_get_qualifier(entry));
+            if (qualifier && *qualifier == group)
+                named = entry;
+            acl_free(qualifier);
+        }
+    }
+    const unsigned limit = mask ? RightsOf(mask) : 07;
+    const unsigned groupRights = RightsOf(owningGroup) & limit;
+    const unsigned otherRights = RightsOf(other);
+    for (const acl_entry_t e : namedEntries)
+        SetRights(e, RightsOf(e) & limit);
+    SetRights(owningGroup, otherRights);
+    if (groupRights != otherRights) {
+        if (!named) {
+            if (acl_create_entry(&copy, &named) != 0 || acl_set_tag_type(named, ACL_GROUP) != 0 ||
+                acl_set_qualifier(named, &group) != 0) {
+                acl_free(copy);
+                return nullptr;
+            }
+        }
+        SetRights(named, RightsOf(named) | groupRights);
+    }
+    if ((named || !namedEntries.empty()) && acl_calc_mask(&copy) != 0) {
+        acl_free(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+// Gives a file written to take another's place the other's owner; 0, or why the user may not
+// (EPERM: only a process with the right to change owners gives a file to someone else).
+int GiveOwner(int fd, const QString& target, uid_t owner)
+{
+    int err = OwnerChangeFault() ? OwnerChangeFault()(target) : 0;
+    if (err == 0 && owner != OwnUser() && ::fchown(fd, owner, static_cast<gid_t>(-1)) != 0)
+        err = errno;
+    return err;
+}
+
+// Gives a file its set-user, set-group and sticky bits again, with the rights bits as they are
+// (for a file with an ACL, the group's are its mask): the host drops them with a change of the
+// ACL, and with each write of a process that has no right to keep them.
+void GiveSpecialBits(int fd, mode_t special)
+{
+    struct stat now;
+    if (special != 0 && ::fstat(fd, &now) == 0 && (now.st_mode & 07000) != special)
+        ::fchmod(fd, (now.st_mode & 0777) | special);
+}
+
+// What GiveReaders answers, beside the host's error numbers, where the group could not be given
+// and the file system keeps no ACL to hold the group's rights.
+constexpr int GroupNotKept = -1;
+
+// The one place a file written to take another's place gets who may use it, once its owner is
+// settled (a change of owner or group would drop a set-user or set-group bit given before it):
+// the other's group, then its mode and its access ACL. A group the user may not give (one they
+// are not a member of, a file system without groups) is not given, and its set-group bit goes
+// with it: the file's group is then the user's own, which must never gain what another group
+// had, and the other group must not lose it (GroupRightsKept). A file whose owner is not the
+// other's does not take its set-user bit.
+// Answers 0, GroupNotKept, or why the ACL could not be given: such a file must not take the
+// other's place. special receives the set-user, set-group and sticky bits given, for
+// GiveSpecialBits.
+int GiveReaders(int fd, const QString& target, const Readers& readers, mode_t& special)
+{
+    struct stat now;
+    const uid_t owner = ::fstat(fd, &now) == 0 ? now.st_uid : ::geteuid();
+    int err = GroupChangeFault() ? GroupChangeFault()(target) : 0;
+    if (err == 0 && ::fchown(fd, static_cast<uid_t>(-1), readers.group) != 0)
+        err = errno;
+    const bool groupRefused = err != 0;
+    mode_t mode = readers.mode & 07777;
+    if (groupRefused)
+        mode = (mode & ~(S_IRWXG | S_ISGID)) | ((mode & S_IRWXO) << 3);
+    if (owner != readers.owner)
+        mode &= ~S_ISUID;
+    ::fchmod(fd, mode);
+    special = mode & 07000;
+    const auto original = readers.acl ? readers.acl : HeldAcl(acl_from_mode(readers.mode));
+    const auto given = groupRefused && original ? HeldAcl(GroupRightsKept(original.get(), readers.group)) : original;
+    if (!given)
+        return ENOMEM;
+    // A file with no more than its mode needs no ACL, but a file made in a folder with a default
+    // ACL has one of its own, which the plain one from the mode replaces.
+    const bool plain = acl_equiv_mode(given.get(), nullptr) == 0;
+    err = AclChangeFault() ? AclChangeFault()(target) : 0;
+    if (err == 0 && acl_set_fd(fd, given.get()) != 0)
+        err = errno;
+    if (err != 0 && NoAcls(err))
+        return plain ? 0 : groupRefused ? GroupNotKept : err;
+    if (err != 0)
+        return err;
+    GiveSpecialBits(fd, special);
+    return 0;
+}
+
+const QLatin1String HiddenNameEnd(".saving");
+
+// The one hidden name a target's file takes beside it before the rename onto the target. It is
+// fixed per target, so a process killed before the rename leaves at most this one file, and the
+// next write of the target removes it first.
+QString HiddenNameBeside(const QString& target)
+{
+    const QString name = GetFileName(target);
+    QString hidden = QStringLiteral(".") + name + HiddenNameEnd;
+    if (N(hidden).size() > NAME_MAX) {
+        const QByteArray digest = QCryptographicHash::hash(N(name), QCryptographicHash::Sha1).toHex().left(16);
+        hidden = QStringLiteral(".") + name.left(100) + QLatin1Char('.') + QString::fromLatin1(digest) + HiddenNameEnd;
+    }
+    return ParentOrCurrent(target) + QLatin1Char('/') + hidden;
+}
+
+// A hidden file beside the target, to be renamed onto it once complete, made with mode as the
+// host makes a new file.
+int OpenNamedTempBeside(const QString& target, QString& tempPath, mode_t mode)
+{
+    const QString name = HiddenNameBeside(target);
+    ::unlink(N(name).constData());
+    const int fd = ::open(N(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0)
+        tempPath = name;
+    return fd;
+}
+
+bool& UnnamedFilesDisabled()
+{
+    static bool disabled = false;
+    return disabled;
+}
+
+std::function<void(const QString&, qint64)>& AtomicWriteHook()
+{
+    static std::function<void(const QString&, qint64)> hook;
+    return hook;
+}
+
+// The file a target is written to before it takes the target's place: an unnamed file in the
+// target's folder, so that a process killed while writing leaves nothing behind; where the file
+// system has no unnamed files, a hidden named one (tempPath set). Either is made with mode as the
+// host makes a new file there: the folder's default ACL, else the umask, applies.
+int OpenTempBeside(const QString& target, QString& tempPath, mode_t mode)
+{
+    tempPath.clear();
+#ifdef O_TMPFILE
+    if (!UnnamedFilesDisabled()) {
+        const int fd = ::open(N(ParentOrCurrent(target)).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return fd;
+    }
+#endif
+    return OpenNamedTempBeside(target, tempPath, mode);
+}
+
+// Gives an unnamed file the target's hidden name; the name exists only until the rename that
+// follows. What a killed write left under that name goes first.
+int LinkUnnamed(int fd, const QString& target, QString& linked)
+{
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    const QByteArray name = N(HiddenNameBeside(target));
+    // Another copy writing the same target at the same moment may take the name in between.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        ::unlink(name.constData());
+        int err = 0;
+        if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
+            err = errno;
+            // Without /proc, the file's own descriptor (needs the right to read any file).
+            if (err != EEXIST)
+                err = ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+        }
+        if (err == 0) {
+            linked = QFile::decodeName(name);
+            return 0;
+        }
+        if (err != EEXIST)
+            return err;
+    }
+    return EEXIST;
+}
+
+// Copies what was written to an unnamed file that cannot be linked into a named file beside the
+// target, with the unnamed file's owner, group, mode and ACL.
+int CopyToNamed(int fd, const QString& target, QString& tempPath, mode_t special)
+{
+    mode_t given = 0; // the unnamed file's own set bits may have gone with its writes
+    const int out = OpenNamedTempBeside(target, tempPath, 0600);
+    if (out < 0)
+        return errno;
+    struct stat st;
+    Readers readers;
+    int err = ::fstat(fd, &st) == 0 ? ReadersOf(st, fd, {}, readers) : errno;
+    if (err == 0)
+        err = GiveOwner(out, target, readers.owner);
+    if (err == 0)
+        err = GiveReaders(out, target, readers, given);
+    if (err == GroupNotKept)
+        err = EOPNOTSUPP;
+    char buffer[65536];
+    off_t offset = 0;
+    for (; err == 0;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            err = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        if ((err = WriteAll(out, buffer, n)) != 0)
+            break;
+        offset += n;
+    }
+    GiveSpecialBits(out, special);
+    if (err == 0 && ::fsync(out) != 0)
+        err = errno;
+    if (::close(out) != 0 && err == 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(N(tempPath).constData());
+        tempPath.clear();
+    }
+    return err;
+}
+
+// The path a write through a symbolic link must replace: the file at the end of the links, or
+// where a dangling link points. Renaming onto the link itself would turn it into a plain file
+// and leave the file it names as it was.
+QString FileBehindLinks(const QString& path, const QString& procedure)
+{
+    QString current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (!LStat(current, st) || !S_ISLNK(st.st_mode))
+            return current;
+        const QString link = QFile::symLinkTarget(current);
+        if (link.isEmpty())
+            return current;
+        current = link;
+    }
+    RaiseHostError(ELOOP, procedure, path, Missing::Path);
+}
+
+std::function<int(const QString&)>& WriteAccessFault()
+{
+    static std::function<int(const QString&)> fault;
+    return fault;
+}
+
+std::function<int(const QString&)>& AtomicOpenFault()
+{
+    static std::function<int(const QString&)> fault;
+    return fault;
+}
+
+std::function<int(qint64, qint64)>& AtomicWriteFault()
+{
+    static std::function<int(qint64, qint64)> fault;
+    return fault;
+}
+
+bool IsAccessRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+QString FolderOf(const QString& target) { return GetAbsolutePathName(ParentOrCurrent(target)); }
+
+// A file that cannot be made or put in place beside its target because the folder may not be
+// written is the folder's refusal, and the user is told which folder; anything else (a sticky
+// folder refusing another user's file, a full disk) is the target's.
+[[noreturn]] void RaiseWriteInFolder(int err, const QString& procedure, const QString& target)
+{
+    if (IsAccessRefusal(err) && ::faccessat(AT_FDCWD, N(FolderOf(target)).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        RaiseFolderRefused(procedure, FolderOf(target));
+    RaiseHostError(err, procedure, target, Missing::Path);
+}
+
+// The name of a user, or their number where the system knows no name for it.
+QString UserName(uid_t user)
+{
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(user);
+}
+
+// The name of a group, or its number where the system knows no name for it.
+QString GroupName(gid_t group)
+{
+    struct group entry;
+    struct group* found = nullptr;
+    char buffer[4096];
+    if (::getgrgid_r(group, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(group);
+}
+
+// The next step of a document's save, for a file it may not replace.
+QString DocumentElsewhere() { return QStringLiteral("「名前を付けて保存」で別のファイルに保存してください。"); }
+
+// A file of another user's that the user may not give back to its owner is not replaced: the new
+// file would be the user's, and its owner could lose it. In a folder with the sticky bit that is
+// not the user's, the folder itself lets no one replace another user's file.
+[[noreturn]] void RaiseAnotherUsersFile(const QString& procedure, const QString& target, uid_t owner,
+                                        const QString& elsewhere)
+{
+    struct stat folder;
+    const bool sticky = Stat(FolderOf(target), folder) && (folder.st_mode & S_ISVTX) && folder.st_uid != OwnUser();
+    const QString text = sticky ? QStringLiteral("このフォルダでは、ほかのユーザー(%1)のファイルを置き換えることはできません。%3 (%2)")
+                                : QStringLiteral("ユーザー %1 のファイルには、持ち主を変えずに上書きすることはできません。%3 (%2)");
+    throw vbrt::Error(E::PermissionDenied, procedure, text.arg(UserName(owner), target, elsewhere));
+}
+
+// A file of a group the user is not in, on a file system without ACLs, is not replaced where the
+// group's rights differ from everyone else's: the new file could only have the user's group, and
+// the group's members would lose their rights or others gain them.
+[[noreturn]] void RaiseGroupNotKept(const QString& procedure, const QString& target, gid_t group,
+                                    const QString& elsewhere)
+{
+    throw vbrt::Error(E::PermissionDenied, procedure,
+                      QStringLiteral("グループ %1 のファイルには、そのグループに属していないユーザーは上書きできません"
+                                     "(このファイルシステムでは、グループの権限を残せません)。%3 (%2)")
+                          .arg(GroupName(group), target, elsewhere));
+}
+
+// Why the user may not write the file, as a host error number; 0 when they may. The rename that
+// replaces a file needs only the folder's permission: the file's own is asked here, as the open
+// of a write in place would ask it.
+int WriteRefusal(const QString& path)
+{
+    if (WriteAccessFault()) {
+        if (const int err = WriteAccessFault()(path))
+            return err;
+    }
+    if (::faccessat(AT_FDCWD, N(path).constData(), W_OK, AT_EACCESS) == 0)
+        return 0;
+    const int err = errno;
+    return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY ? err : 0;
+}
+
+} // namespace
+
+void SetGroupChangeFault(std::function<int(const QString& target)> fault)
+{
+    GroupChangeFault() = std::move(fault);
+}
+
+void SetAclChangeFault(std::function<int(const QString& target)> fault)
+{
+    AclChangeFault() = std::move(fault);
+}
+
+void SetOwnerChangeFault(std::function<int(const QString& target)> fault)
+{
+    OwnerChangeFault() = std::move(fault);
+}
+
+void SetOwnUserFault(std::optional<unsigned> user)
+{
+    OwnUserFault() = user ? std::optional<uid_t>(static_cast<uid_t>(*user)) : std::nullopt;
+}
+
+void SetAtomicOpenFault(std::function<int(const QString& target)> fault)
+{
+    AtomicOpenFault() = std::move(fault);
+}
+
+void SetWriteAccessFault(std::function<int(const QString& path)> fault)
+{
+    WriteAccessFault() = std::move(fault);
+}
+
+void SetAtomicWriteFault(std::function<int(qint64 written, qint64 size)> fault)
+{
+    AtomicWriteFault() = std::move(fault);
+}
+
+void SetUnnamedTemporaryFiles(bool enabled)
+{
+    UnnamedFilesDisabled() = !enabled;
+}
+
+void SetAtomicWriteHook(std::function<void(const QString& target, qint64 written)> hook)
+{
+    AtomicWriteHook() = std::move(hook);
+}
+
+AtomicWriter::AtomicWriter(QString target, QString procedure, WriteTarget kind, QString elsewhere,
+                           unsigned newFileMode)
+    : procedure_(std::move(procedure)), elsewhere_(elsewhere.isEmpty() ? DocumentElsewhere() : std::move(elsewhere))
+{
+    const bool document = kind == WriteTarget::Document;
+    // A work file's name is replaced as it is: a link there leads nowhere the program writes.
+    target_ = document ? FileBehindLinks(target, procedure_) : std::move(target);
+    struct stat st;
+    const bool exists = document ? Stat(target_, st) : LStat(target_, st);
+    if (exists && S_ISDIR(st.st_mode))
+        RaiseNumber(E::PermissionDenied, procedure_, target_);
+    if (document && exists) {
+        // A rename would part the file from its other names, which would keep the old text;
+        // writing in place could leave it half written. Such a file is not replaced.
+        if (S_ISREG(st.st_mode) && st.st_nlink > 1)
+            throw vbrt::Error(E::PermissionDenied, procedure_,
+                              QStringLiteral("ほかの名前(ハードリンク)からも使われているファイルには上書きできません。"
+                                             "別の名前で保存してください。 (%1)")
+                                  .arg(target_));
+        if (IsReadOnly(st))
+            RaiseNumber(E::PermissionDenied, procedure_, target_);
+        if (const int err = WriteRefusal(target_))
+            RaiseHostError(err, procedure_, target_, Missing::File);
+    }
+    ::unlink(N(HiddenNameBeside(target_)).constData());
+    if (AtomicOpenFault()) {
+        if (const int err = AtomicOpenFault()(target_)) {
+            if (IsAccessRefusal(err))
+                RaiseFolderRefused(procedure_, FolderOf(target_));
+            RaiseHostError(err, procedure_, target_, Missing::Path);
+        }
+    }
+    // A new document is made as the host makes any new file in its folder; the file that
+    // replaces one, and a work file, are their owner's alone until they are given their readers.
+    const bool newDocument = document && !exists;
+    fd_ = OpenTempBeside(target_, tempPath_, newDocument ? static_cast<mode_t>(newFileMode & 0777) : 0600);
+    if (fd_ < 0)
+        RaiseWriteInFolder(errno, procedure_, target_);
+    if (newDocument)
+        return;
+    if (!document) {
+        // Whatever a default ACL of the folder would give.
+        ::fchmod(fd_, 0600);
+        return;
+    }
+    // The new file takes the old one's owner, group, mode and ACL before anything is written: a
+    // file that cannot keep them does not replace the old one, which stays as it was.
+    Readers readers;
+    int err = ReadersOf(st, -1, target_, readers);
+    const bool ownerRefused = err == 0 && GiveOwner(fd_, target_, readers.owner) != 0;
+    mode_t special = 0;
+    if (err == 0 && !ownerRefused)
+        err = GiveReaders(fd_, target_, readers, special);
+    special_ = special;
+    if (err == 0 && !ownerRefused)
+        return;
+    Drop();
+    if (ownerRefused)
+        RaiseAnotherUsersFile(procedure_, target_, readers.owner, elsewhere_);
+    if (err == GroupNotKept)
+        RaiseGroupNotKept(procedure_, target_, readers.group, elsewhere_);
+    RaiseHostError(err, procedure_, target_, Missing::File);
+}
+
+void AtomicWriter::Drop()
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    if (!tempPath_.isEmpty())
+        ::unlink(N(tempPath_).constData());
+}
+
+AtomicWriter::~AtomicWriter() { Drop(); }
+
+void AtomicWriter::Write(const char* data, qsizetype size)
+{
+    if (fd_ < 0)
+        RaiseNumber(E::BadFileNameOrNumber, procedure_, target_);
+    if (AtomicWriteFault()) {
+        if (const int err = AtomicWriteFault()(written_, size)) {
+            // Part of the piece lands first, as a write that fails on the way does.
+            WriteAll(fd_, data, size / 2);
+            RaiseHostError(err, procedure_, target_, Missing::Path);
+        }
+    }
+    if (const int err = WriteAll(fd_, data, size))
+        RaiseHostError(err, procedure_, target_, Missing::Path);
+    written_ += size;
+    if (AtomicWriteHook())
+        AtomicWriteHook()(target_, written_);
+}
+
+void AtomicWriter::SetPermissionsOf(const QString& source)
+{
+    if (fd_ < 0)
+        return;
+    struct stat st;
+    Readers readers;
+    int err = Stat(source, st) ? ReadersOf(st, -1, source, readers) : errno;
+    mode_t special = 0;
+    if (err == 0)
+        err = GiveReaders(fd_, target_, readers, special);
+    special_ = special;
+    if (err == GroupNotKept)
+        RaiseGroupNotKept(procedure_, target_, readers.group, elsewhere_);
+    if (err != 0)
+        RaiseHostError(err, procedure_, err == ENOENT ? source : target_, Missing::File);
+}
+
+void AtomicWriter::SetModificationTime(std::int64_t seconds, long nanoseconds)
+{
+    if (fd_ < 0)
+        return;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = nanoseconds;
+    ::futimens(fd_, times);
+}
+
+void AtomicWriter::AbandonOnForcedEnd()
+{
+    abandoned_.emplace(tempPath_);
+    writing_.reset();
+}
+
+void AtomicWriter::Commit(bool sync)
+{
+    if (fd_ < 0)
+        RaiseNumber(E::BadFileNameOrNumber, procedure_, target_);
+    // A write that is dropped on a forced end is still put in place whole once its commit began.
+    std::optional<platform::system::WriteInProgress> committing;
+    if (!writing_)
+        committing.emplace();
+    abandoned_.reset();
+    GiveSpecialBits(fd_, special_);
+    int err = !sync || ::fsync(fd_) == 0 ? 0 : errno;
+    if (err == 0 && tempPath_.isEmpty()) {
+        // The unnamed file gets a name only now, for the moment until the rename.
+        err = LinkUnnamed(fd_, target_, tempPath_);
+        if (err != 0 && err != ENOSPC && err != EDQUOT && err != EROFS)
+            err = CopyToNamed(fd_, target_, tempPath_, special_);
+    }
+    if (::close(fd_) != 0 && err == 0)
+        err = errno;
+    fd_ = -1;
+    if (err == 0 && ::rename(N(tempPath_).constData(), N(target_).constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        if (!tempPath_.isEmpty())
+            ::unlink(N(tempPath_).constData());
+        RaiseWriteInFolder(err, procedure_, target_);
+    }
+}
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, bool sync)
+{
+    AtomicWriter out(path, QStringLiteral("WriteFile"));
+    out.Write(bytes);
+    out.Commit(sync);
+}
+
+void WriteWorkFile(const QString& path, const QByteArray& bytes)
+{
+    AtomicWriter out(path, QStringLiteral("WriteFile"), WriteTarget::WorkFile);
+    out.Write(bytes);
+    out.Commit(false);
+}
+
+void RenameWorkFile(const QString& source, const QString& destination)
+{
+    if (::rename(N(source).constData(), N(destination).constData()) != 0)
+        RaiseHostError(errno, QStringLiteral("MoveFile"), destination, Missing::Path);
+}
+
+QString HiddenNameTarget(const QString& name)
+{
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(HiddenNameEnd) ||
+        name.size() <= 1 + HiddenNameEnd.size())
+        return {};
+    return name.mid(1, name.size() - 1 - HiddenNameEnd.size());
+}
+
+} // namespace platform::filesystem

@@ -1,0 +1,28 @@
+#pragma once
+
+// The host calls that the files of the file-system layer share. Not for use outside the layer.
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/stat.h>
+
+namespace platform::filesystem::host {
+
+// A path as the host takes it.
+QByteArray N(const QString& path);
+
+// An empty path names nothing (errno ENOENT), never the current folder.
+bool Stat(const QString& path, struct stat& st);
+bool LStat(const QString& path, struct stat& st);
+
+// A read-only entry is one nobody may write: the old platform's read-only attribute.
+bool IsReadOnly(const struct stat& st);
+
+// The folder of a path, "." for a name without one.
+QString ParentOrCurrent(const QString& path);
+
+// Writes all of data, going on after an interrupted write; 0, or the host's error number.
+int WriteAll(int fd, const char* data, qsizetype size);
+
+} // namespace platform::filesystem::host
