@@ -188,9 +188,8 @@ void StatusPanels::arrange()
     for (std::size_t i = 0; i < shown; ++i)
         if (empty[i] && widths[i] < kPadding)
             widths[i] = 0;
-    std::vector<bool> withText(shown);
-    for (std::size_t i = 0; i < shown; ++i)
-        withText[i] = !empty[i];
+    std::vector<bool> withText = empty;
+    withText.flip();
     Narrow(widths, least, withText, Total(widths, shown) - available);
 
     // Laid out from the right edge, the last panel rightmost, like a status bar's own panels.
