@@ -2,14 +2,21 @@
 
 #include "platform/vbrt/Error.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTreeView>
+#include <QXmlStreamReader>
 
 #include <deque>
 #include <memory>
@@ -94,20 +101,55 @@ public:
         return themed.isNull() ? icon(File) : themed;
     }
 
+    // The toolkit names folders, drives, links and other entries in English whatever its
+    // translation, and a file's type in the desktop's language: here each is named in Japanese.
     QString type(const QFileInfo& info) const override
     {
         // Folders, links and special files are told by the listing; only files need their name.
+        if (info.isRoot())
+            return QStringLiteral("ドライブ");
+        if (info.isDir())
+            return QStringLiteral("フォルダー");
         if (!info.isFile())
-            return QFileIconProvider::type(info);
+            return info.isSymLink() ? QStringLiteral("ショートカット") : QStringLiteral("不明");
+        // A name the database does not know (the program's own ".pad" among them), or knows only
+        // in other languages, is typed by its extension rather than shown as unknown.
         const QMimeType type = TypeOf(info);
-        // A name the database does not know (the program's own ".pad" among them) is typed by its
-        // extension rather than shown as unknown.
-        if (type.isDefault())
-            return info.suffix().isEmpty() ? QStringLiteral("ファイル") : info.suffix() + QStringLiteral(" ファイル");
-        return type.comment().isEmpty() ? type.name() : type.comment();
+        const QString named = type.isDefault() ? QString() : JapaneseName(type.name());
+        if (!named.isEmpty())
+            return named;
+        return info.suffix().isEmpty() ? QStringLiteral("ファイル") : info.suffix() + QStringLiteral(" ファイル");
     }
 
 private:
+    // The Japanese description of a type in the shared MIME database, "" where it has none. The
+    // database keeps a file of each type's descriptions in all languages; asking the type itself
+    // gives its description in the desktop's language only.
+    QString JapaneseName(const QString& typeName) const
+    {
+        const auto known = japaneseNames_.constFind(typeName);
+        if (known != japaneseNames_.cend())
+            return *known;
+        QString named;
+        QFile descriptions(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                  QStringLiteral("mime/") + typeName + QStringLiteral(".xml")));
+        if (descriptions.open(QIODevice::ReadOnly)) {
+            QXmlStreamReader xml(&descriptions);
+            if (xml.readNextStartElement() && xml.name() == QLatin1String("mime-type")) {
+                while (named.isEmpty() && xml.readNextStartElement()) {
+                    const bool japanese = xml.name() == QLatin1String("comment")
+                                          && xml.attributes().value(QLatin1String("xml:lang")) == QLatin1String("ja");
+                    if (japanese)
+                        named = xml.readElementText().trimmed();
+                    else
+                        xml.skipCurrentElement();
+                }
+            }
+        }
+        japaneseNames_.insert(typeName, named);
+        return named;
+    }
+
     // The name alone: given a name rather than a file, the database does not look at the file.
     QMimeType TypeOf(const QFileInfo& info) const
     {
@@ -115,6 +157,29 @@ private:
     }
 
     QMimeDatabase names_;
+    mutable QHash<QString, QString> japaneseNames_;
+};
+
+// The detail view's sizes and dates in Japanese: the toolkit writes them in the form of the
+// system's language ("6 bytes", "12 Dec 2026 13:31"), not in the one of the program's texts.
+class JapaneseDetails : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const QVariant shown = QIdentityProxyModel::data(index, role);
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        const int column = index.column();
+        // Where the toolkit shows nothing (a folder's size, a time it does not know) nothing is shown.
+        if (role != Qt::DisplayRole || !files || (column != 1 && column != 3) || shown.toString().isEmpty())
+            return shown;
+        const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+        const QModelIndex entry = mapToSource(index);
+        if (column == 1)
+            return japanese.formattedDataSize(files->size(entry));
+        return japanese.toString(files->lastModified(entry), QLocale::ShortFormat);
+    }
 };
 
 } // namespace
@@ -130,6 +195,7 @@ std::unique_ptr<QFileDialog> FileDialog(CommonDialog& d, bool save)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(nameTypes);
     dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    dialog.setProxyModel(new JapaneseDetails(&dialog));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile
                             : (d.Flags & Flags::FileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -5,6 +5,8 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace platform::statusbar {
 
@@ -21,6 +23,36 @@ auto EntryOf(Entries& entries, const QString& key) -> decltype(&*entries.begin()
         if (e.key == key)
             return &e;
     return nullptr;
+}
+
+// The room the first count panels take: each shown panel its width and a gap; a panel of no
+// width is hidden and takes none.
+int Total(const std::vector<int>& widths, std::size_t count)
+{
+    int total = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        total += widths[i] > 0 ? widths[i] + kGap : 0;
+    return total;
+}
+
+// Narrows the panels of one group by excess pixels in all, each in proportion to what it can give
+// above its least width; a group that cannot give enough narrows to its least widths.
+void Narrow(std::vector<int>& widths, const std::vector<int>& least, const std::vector<bool>& inGroup, int excess)
+{
+    if (excess <= 0)
+        return;
+    std::int64_t canGive = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        if (inGroup[i])
+            canGive += widths[i] - least[i];
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (!inGroup[i])
+            continue;
+        const std::int64_t room = widths[i] - least[i];
+        // Rounded up, so that the gives together are never short of the excess.
+        const std::int64_t give = excess >= canGive ? room : (room * excess + canGive - 1) / canGive;
+        widths[i] -= static_cast<int>(give);
+    }
 }
 
 } // namespace
@@ -98,7 +130,10 @@ QLabel* StatusPanels::Panel(const QString& key) const
 
 int StatusPanels::preferredWidth(const Entry& entry) const
 {
-    return std::max(entry.width, entry.label->fontMetrics().horizontalAdvance(entry.text) + kPadding);
+    // Measured to the fraction of a pixel and rounded up: a width rounded down is one the eliding
+    // finds too narrow for the text it was measured for.
+    const qreal text = QFontMetricsF(entry.label->font()).horizontalAdvance(entry.text);
+    return std::max(entry.width, int(std::ceil(text)) + kPadding);
 }
 
 QSize StatusPanels::sizeHint() const
@@ -130,42 +165,38 @@ bool StatusPanels::event(QEvent* event)
 void StatusPanels::arrange()
 {
     const int available = width();
-    // A panel is never narrower than its own width: only what a longer text widened it by gives
-    // way, and past that panels are hidden.
+    // While there is room every panel has its preferred width. An empty panel has nothing to show
+    // and gives up all of its width; a panel with a text keeps at least its own width.
     std::vector<int> preferred;
-    std::vector<int> minimum;
+    std::vector<int> least;
+    std::vector<bool> empty;
     for (const Entry& e : entries_) {
         preferred.push_back(preferredWidth(e));
-        minimum.push_back(e.width);
+        empty.push_back(e.text.isEmpty());
+        least.push_back(empty.back() ? 0 : e.width);
     }
 
-    // Hide from the right until the narrowest form of the rest fits.
+    // Hide from the right until what the rest needs at least fits.
     std::size_t shown = entries_.size();
-    auto sum = [&](const std::vector<int>& widths, std::size_t count) {
-        int total = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            total += widths[i] + kGap;
-        return total;
-    };
-    while (shown > 0 && sum(minimum, shown) > available)
+    while (shown > 0 && Total(least, shown) > available)
         --shown;
 
-    // Widths: preferred where they fit, else each narrowed in proportion to what it can give.
+    // Empty panels give way first, then the widened ones narrow down to their own widths.
     std::vector<int> widths(preferred.begin(), preferred.begin() + static_cast<std::ptrdiff_t>(shown));
-    const int wanted = sum(preferred, shown);
-    if (wanted > available) {
-        const int least_total = sum(minimum, shown);
-        const double share = wanted == least_total ? 0.0 : double(available - least_total) / double(wanted - least_total);
-        for (std::size_t i = 0; i < shown; ++i)
-            widths[i] = minimum[i] + int(double(preferred[i] - minimum[i]) * share);
-    }
+    empty.resize(shown);
+    Narrow(widths, least, empty, Total(widths, shown) - available);
+    for (std::size_t i = 0; i < shown; ++i)
+        if (empty[i] && widths[i] < kPadding)
+            widths[i] = 0;
+    std::vector<bool> withText = empty;
+    withText.flip();
+    Narrow(widths, least, withText, Total(widths, shown) - available);
 
     // Laid out from the right edge, the last panel rightmost, like a status bar's own panels.
-    int x = std::min(available, sum(widths, shown));
-    x = available - x;
+    int x = available - std::min(available, Total(widths, shown));
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
-        if (i >= shown) {
+        if (i >= shown || widths[i] == 0) {
             e.label->hide();
             continue;
         }

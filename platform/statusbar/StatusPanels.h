@@ -2,9 +2,10 @@
 
 // The panels of a status bar: text panels in a fixed order, each addressed by a key, with a width
 // of its own and a tool tip. A panel is as wide as its text needs and never narrower than its own
-// width. When there is no room for every whole text, the widened panels narrow (eliding their
-// texts) down to their own widths, and when even that is not enough panels are hidden from the
-// right. Panels never draw over one another.
+// width while there is room. When there is no room for every whole text, the empty panels give up
+// their widths first (hidden once too narrow to be seen); then the widened panels narrow (eliding
+// their texts) down to their own widths; and when even that is not enough panels are hidden from
+// the right. Panels never draw over one another.
 
 #include "platform/statusbar/LockKeys.h"
 

@@ -228,50 +228,77 @@ TEST_F(FileDialogs, AFolderIsShownWithoutOpeningAnyFileInIt)
     EXPECT_EQ(opened.join(QLatin1Char(' ')).toStdString(), "") << "files opened to show the folder";
 }
 
-// The detail view speaks the program's language: a file's type is "<extension> ファイル", or
-// "ファイル" without one, where the system does not know its name. Its size, type and date columns
-// show their texts whole, whatever the toolkit's own widths (a size under 1 KiB is "6 バイト").
-TEST_F(FileDialogs, TheDetailViewShowsTypesInJapaneseAndSizesWhole)
+// The detail view speaks the program's language, whatever the system's: a folder is "フォルダー",
+// a file's type is the Japanese name the system's type database gives it, else "<extension> ファイル",
+// or "ファイル" without one; sizes and dates are in the Japanese form. Its size, type and date
+// columns show their texts whole, whatever the toolkit's own widths.
+TEST_F(FileDialogs, TheDetailViewShowsTypesSizesAndDatesInJapaneseAndWhole)
 {
     ASSERT_TRUE(platform::system::UseJapaneseToolkitTexts());
     struct Row {
         const char* why;
         QString name;
-        qsizetype bytes;
+        qsizetype bytes; // -1: a folder
         QString type;
+        QString size;
     };
     const Row rows[] = {
-        {"the program's document, by its extension", QStringLiteral("chart.pad"), 6, QStringLiteral("pad ファイル")},
-        {"a file without an extension", QStringLiteral("notes"), 1023, QStringLiteral("ファイル")},
-        {"an unknown extension, kibibytes", QStringLiteral("drawing.vlm"), 150000, QStringLiteral("vlm ファイル")},
+        {"a folder", QStringLiteral("資料"), -1, QStringLiteral("フォルダー"), QString()},
+        {"the program's document, by its extension", QStringLiteral("chart.pad"), 6, QStringLiteral("pad ファイル"),
+         QStringLiteral("6 バイト")},
+        {"a file without an extension", QStringLiteral("notes"), 1023, QStringLiteral("ファイル"),
+         QStringLiteral("1,023 バイト")},
+        {"an unknown extension, kibibytes", QStringLiteral("drawing.vlm"), 150000, QStringLiteral("vlm ファイル"),
+         QStringLiteral("146.48 KiB")},
+        {"a type the system knows, by its Japanese name", QStringLiteral("chart.pdf"), 9,
+         QStringLiteral("PDF ドキュメント"), QStringLiteral("9 バイト")},
     };
-    for (const Row& row : rows)
-        write(row.name, QByteArray(row.bytes, 'x'));
+    const QDateTime modified(QDate(2024, 3, 5), QTime(9, 7));
+    for (const Row& row : rows) {
+        if (row.bytes < 0) {
+            ASSERT_TRUE(QDir(path()).mkdir(row.name));
+        } else {
+            write(row.name, QByteArray(row.bytes, 'x'));
+            QFile file(path(row.name));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+    }
     CommonDialog d;
     d.InitDir = path();
     d.Filter = QStringLiteral("すべてのﾌｧｲﾙ(*)|*");
     const std::unique_ptr<QFileDialog> dialog = FileDialog(d, false);
     dialog->setViewMode(QFileDialog::Detail);
     dialog->show();
-    auto* model = dialog->findChild<QFileSystemModel*>();
     auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-    ASSERT_NE(model, nullptr);
     ASSERT_NE(details, nullptr);
-    // What a column's texts need, as the view measures them.
-    const auto needs = [view = static_cast<QAbstractItemView*>(details)](int column) {
-        return view->sizeHintForColumn(column);
+    auto* files = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    // What the view shows in a column of an entry.
+    const auto shown = [&](const QString& name, int column) {
+        const QModelIndex entry = files->index(path(name), column);
+        return details->model()->index(entry.row(), column, details->rootIndex()).data().toString().toStdString();
     };
     const auto known = [&] {
         for (const Row& row : rows)
-            if (model->index(path(row.name), 2).data().toString().isEmpty())
+            if (shown(row.name, 2).empty())
                 return false;
         return true;
     };
     ASSERT_TRUE(QTest::qWaitFor(known, 10000));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
-        EXPECT_EQ(model->index(path(row.name), 2).data().toString(), row.type);
+        EXPECT_EQ(shown(row.name, 0), row.name.toStdString());
+        EXPECT_EQ(shown(row.name, 1), row.size.toStdString());
+        EXPECT_EQ(shown(row.name, 2), row.type.toStdString());
+        if (row.bytes >= 0) {
+            EXPECT_EQ(shown(row.name, 3), "2024/03/05 9:07");
+        }
     }
+    // What a column's texts need, as the view measures them.
+    const auto needs = [view = static_cast<QAbstractItemView*>(details)](int column) {
+        return view->sizeHintForColumn(column);
+    };
     // Each column as wide as its widest text needs, once the view has caught up with the rows.
     const auto whole = [&] {
         for (const int column : {1, 2, 3})

@@ -16,8 +16,12 @@ protected:
     {
         for (const char* key : kKeys)
             panels.AddPanel(QString::fromLatin1(key), 60, QStringLiteral("tip ") + QString::fromLatin1(key));
+        // Every panel has a text, the one long text widening its panel: no panel is empty.
+        panels.SetText(QStringLiteral("Date"), QStringLiteral("12/12"));
+        panels.SetText(QStringLiteral("Time"), QStringLiteral("13:46"));
         panels.SetText(QStringLiteral("FocusCanvas"), QStringLiteral("受注データ集計のメイン処理:1"));
         panels.SetText(QStringLiteral("EditMode"), QStringLiteral("編集ﾓｰﾄﾞ"));
+        panels.SetText(QStringLiteral("FontAndSize"), QStringLiteral("黒"));
         panels.show();
     }
 
@@ -91,6 +95,85 @@ TEST_F(StatusPanelsTest, NarrowerTheWidenedPanelsGiveWayDownToTheirOwnWidthsThen
     panels.resize(full, 24);
     EXPECT_EQ(shownInOrder().size(), std::size(kKeys)) << "wide again, all come back";
     EXPECT_EQ(panels.Panel(QStringLiteral("FocusCanvas"))->text(), QStringLiteral("受注データ集計のメイン処理:1"));
+}
+
+// The main window's bar with a long canvas name: where the bar has room the texts show whole and
+// the empty panels give up their widths for them; only where even without the empty panels there
+// is no room are the texts cut.
+TEST(StatusPanelsEmpty, EmptyPanelsGiveUpTheirWidthsBeforeATextIsCut)
+{
+    const int own = 60;
+    const int gap = 2;
+    struct Panel {
+        const char* key;
+        QString text;
+    };
+    const Panel bar[] = {
+        {"Date", QStringLiteral("2026/12/12")},
+        {"FocusCanvas", QStringLiteral("受注データ集計処理の全体構成と流れ:1")},
+        {"EditMode", QStringLiteral("印刷ﾓｰﾄﾞ")},
+        {"ModalWindow", QString()},
+        {"UnVisibleCanvas", QString()},
+        {"SearchState", QString()},
+        {"FontAndSize", QStringLiteral("ＭＳ ゴシック, 10, 黒")},
+    };
+    StatusPanels panels;
+    for (const Panel& p : bar) {
+        panels.AddPanel(QString::fromLatin1(p.key), own, QString());
+        panels.SetText(QString::fromLatin1(p.key), p.text);
+    }
+    panels.show();
+    const int emptyCount = 3;
+    const int all = panels.sizeHint().width();
+    // What the panels with a text need to show it whole.
+    const int texts = all - emptyCount * (own + gap);
+
+    enum class Empty { Own, Narrowed, Hidden };
+    struct Row {
+        const char* why;
+        int width;
+        bool whole;  // every text shows whole
+        Empty empty; // what the empty panels keep
+    };
+    const Row rows[] = {
+        {"room to spare", all + 40, true, Empty::Own},
+        {"room for every panel at its width", all, true, Empty::Own},
+        {"a little short: the empty panels narrow", all - 3 * 20, true, Empty::Narrowed},
+        {"room for the texts only: the empty panels are gone", texts, true, Empty::Hidden},
+        {"short of room for the texts: they are cut", texts - 30, false, Empty::Hidden},
+        {"no room beyond the own widths: cut down to them", 4 * (own + gap), false, Empty::Hidden},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        panels.resize(row.width, 24);
+        int right = -1;
+        bool whole = true;
+        for (const Panel& p : bar) {
+            const QLabel* label = panels.Panel(QString::fromLatin1(p.key));
+            EXPECT_EQ(panels.Text(QString::fromLatin1(p.key)), p.text) << p.key << ": the whole text is kept";
+            if (p.text.isEmpty()) {
+                switch (row.empty) {
+                case Empty::Own: EXPECT_EQ(label->isVisible() ? label->width() : 0, own) << p.key; break;
+                case Empty::Narrowed:
+                    EXPECT_TRUE(label->isVisible()) << p.key;
+                    EXPECT_LT(label->width(), own) << p.key;
+                    break;
+                case Empty::Hidden: EXPECT_FALSE(label->isVisible()) << p.key; break;
+                }
+            } else if (label->isVisible()) {
+                EXPECT_GE(label->width(), own) << p.key << " narrower than its own width";
+                whole = whole && label->text() == p.text;
+            } else {
+                whole = false;
+            }
+            if (!label->isVisible())
+                continue;
+            EXPECT_GT(label->geometry().left(), right) << p.key << " overlaps the panel before it";
+            EXPECT_LE(label->geometry().right(), panels.width() - 1) << p.key;
+            right = label->geometry().right();
+        }
+        EXPECT_EQ(whole, row.whole);
+    }
 }
 
 } // namespace
