@@ -166,39 +166,64 @@ const RegExp::Compiled& RegExp::compiled() const
     return *compiled_;
 }
 
+MatchScan::MatchScan(QRegularExpression expression, bool global, const QString& source)
+    : expression_(std::move(expression)), source_(source), groups_(expression_.captureCount()), global_(global),
+      ended_(false)
+{
+}
+
+std::optional<Match> MatchScan::Next()
+{
+    if (ended_ || offset_ > source_.size())
+        return std::nullopt;
+    // The first match checks the whole text; every later one starts where a match ended or one
+    // whole character after it, so the text needs no second check.
+    const QRegularExpressionMatch found =
+        expression_.match(source_, offset_, QRegularExpression::NormalMatch,
+                          checked_ ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                   : QRegularExpression::NoMatchOption);
+    checked_ = true;
+    if (!found.hasMatch()) {
+        ended_ = true;
+        return std::nullopt;
+    }
+    Match match;
+    match.FirstIndex = static_cast<std::int32_t>(found.capturedStart(0));
+    match.Length = static_cast<std::int32_t>(found.capturedLength(0));
+    match.Value = found.captured(0);
+    match.SubMatches.reserve(groups_);
+    for (int g = 1; g <= groups_; ++g)
+        match.SubMatches.append(found.captured(g));
+    if (!global_) {
+        ended_ = true;
+        return match;
+    }
+    offset_ = found.capturedEnd(0);
+    if (match.Length == 0) {
+        // One character on; a surrogate pair is one character to the engine.
+        const bool pair = offset_ + 1 < source_.size() && source_.at(offset_).isHighSurrogate() &&
+                          source_.at(offset_ + 1).isLowSurrogate();
+        offset_ += pair ? 2 : 1;
+    }
+    return match;
+}
+
+MatchScan RegExp::Scan(const QString& source) const
+{
+    return MatchScan(compiled().expression, global_, source);
+}
+
 bool RegExp::Test(const QString& source) const
 {
-    return compiled().expression.match(source).hasMatch();
+    return Scan(source).Next().has_value();
 }
 
 std::vector<Match> RegExp::Execute(const QString& source) const
 {
-    const QRegularExpression& expression = compiled().expression;
-    const int groups = expression.captureCount();
     std::vector<Match> matches;
-    qsizetype offset = 0;
-    while (offset <= source.size()) {
-        const QRegularExpressionMatch found = expression.match(source, offset);
-        if (!found.hasMatch())
-            break;
-        Match match;
-        match.FirstIndex = static_cast<std::int32_t>(found.capturedStart(0));
-        match.Length = static_cast<std::int32_t>(found.capturedLength(0));
-        match.Value = found.captured(0);
-        match.SubMatches.reserve(groups);
-        for (int g = 1; g <= groups; ++g)
-            match.SubMatches.append(found.captured(g));
-        matches.push_back(std::move(match));
-        if (!global_)
-            break;
-        offset = found.capturedEnd(0);
-        if (found.capturedLength(0) == 0) {
-            // One character on; a surrogate pair is one character to the engine.
-            const bool pair = offset + 1 < source.size() && source.at(offset).isHighSurrogate() &&
-                              source.at(offset + 1).isLowSurrogate();
-            offset += pair ? 2 : 1;
-        }
-    }
+    MatchScan scan = Scan(source);
+    while (std::optional<Match> match = scan.Next())
+        matches.push_back(std::move(*match));
     return matches;
 }
 

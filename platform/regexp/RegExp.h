@@ -3,11 +3,13 @@
 // The regular-expression object: a pattern in the old engine's syntax, its options, and the
 // matches of a text with their offsets and lengths counted in UTF-16 characters.
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::regexp {
@@ -24,6 +26,31 @@ struct Match {
 
 // Error number raised for a pattern that cannot be used.
 inline constexpr std::int32_t SyntaxError = 5017;
+
+// The matches of one text, one at a time, left to right, as Execute finds them all. The text is
+// checked to be whole UTF-16 once, at the first match, never again: one check per match would
+// cost the text's length at every match.
+class MatchScan {
+public:
+    MatchScan() = default;
+
+    // The text the matches are found in.
+    const QString& Source() const { return source_; }
+    // The next match, none when there is no more; raises SyntaxError when the pattern cannot be used.
+    std::optional<Match> Next();
+
+private:
+    friend class RegExp;
+    MatchScan(QRegularExpression expression, bool global, const QString& source);
+
+    QRegularExpression expression_;
+    QString source_;
+    qsizetype offset_ = 0;
+    int groups_ = 0;
+    bool global_ = false;
+    bool checked_ = false;
+    bool ended_ = true;
+};
 
 class RegExp {
 public:
@@ -42,6 +69,9 @@ public:
 
     // Each raises SyntaxError when the pattern cannot be used; setting a pattern never does.
     bool Test(const QString& source) const;
+    // The matches of source as Execute finds them, one at a time; it keeps the pattern and options
+    // it was made with, and the source as given.
+    MatchScan Scan(const QString& source) const;
     // The matches left to right, never overlapping; after an empty match the search goes on one
     // character further.
     std::vector<Match> Execute(const QString& source) const;
