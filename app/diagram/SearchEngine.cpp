@@ -524,11 +524,19 @@ void TextRestReplace()
         // The later matches lie in the text as it was when the match was shown, moved by the
         // replacements made before. A refused text leaves them to show.
         platform::regexp::MatchScan rest = Search.SearchTextScan;
-        while (std::optional<platform::regexp::Match> match = rest.Next()) {
-            const qsizetype first = match->FirstIndex + Search.SearchShownShift;
-            made += QStringView(text).mid(done, first - done);
-            made += ReplacementOf(match->Value, match->SubMatches);
-            done = first + match->Length;
+        const QString& replacement = ApplicationGlobals.SearchSettings.ReplaceText;
+        const bool plain = platform::regexp::ReplacementIsPlain(replacement);
+        while (const std::optional<platform::regexp::MatchScan::Place> place = rest.NextPlace()) {
+            const qsizetype first = place->FirstIndex + Search.SearchShownShift;
+            if (first > done)
+                made.append(text.constData() + done, first - done);
+            if (plain) {
+                made += replacement;
+            } else {
+                const platform::regexp::Match match = rest.MatchOf(*place);
+                made += ReplacementOf(match.Value, match.SubMatches);
+            }
+            done = first + place->Length;
         }
         made += QStringView(text).mid(done);
         ReplacedTextStore(record, made);

@@ -11,7 +11,6 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -400,13 +399,13 @@ TEST_F(CanvasFormTest, TheRichTextBoxCountsALineBreakAsCarriageReturnAndLineFeed
         {"first line", 1, 1, "b"},
         {"second line", 4, 2, "cd"},
         {"third line", 9, 1, "f"},
-        {"across a line break", 5, 4, QStringLiteral("d\u2029e")},
+        {"across a line break", 5, 4, QStringLiteral("d\r\ne")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         rtx.SetSelStart(row.start);
         rtx.SetSelLength(row.length);
-        EXPECT_EQ(rtx.widget()->textCursor().selectedText(), row.selected);
+        EXPECT_EQ(rtx.SelText(), row.selected);
         EXPECT_EQ(rtx.SelStart(), row.start);
         EXPECT_EQ(rtx.SelLength(), row.length);
     }

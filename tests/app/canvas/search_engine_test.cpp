@@ -9,7 +9,6 @@
 #include "platform/richtext/RichTextBox.h"
 #include "platform/vbrt/Error.h"
 
-#include <QTextEdit>
 
 namespace search_test {
 namespace {
