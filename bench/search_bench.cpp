@@ -31,6 +31,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include "ProgramSupport.h"
 #include "support/LongLineDocument.h"
 
@@ -146,9 +148,14 @@ public:
     {
         SetModifyFlag(false); // no question whether to save what a command changed
         platform::commondialog::QueueFileName(path_);
+        return timed([this] { main_.Menu_FileOpen_Click(); });
+    }
+    // Runs a command and the events it leaves (the paints among them); the milliseconds.
+    static double timed(const std::function<void()>& command)
+    {
         QElapsedTimer clock;
         clock.start();
-        main_.Menu_FileOpen_Click();
+        command();
         QCoreApplication::processEvents();
         return double(clock.nsecsElapsed()) / 1e6;
     }
@@ -238,15 +245,8 @@ void BM_SearchNextOnOneLongLine(benchmark::State& state)
             state.SkipWithError("the document did not open");
             return;
         }
-        QElapsedTimer clock;
-        clock.start();
-        dialog->cmdSearch_Click();
-        QCoreApplication::processEvents();
-        const double firstMs = double(clock.nsecsElapsed()) / 1e6;
-        clock.restart();
-        dialog->cmdSearch_Click();
-        QCoreApplication::processEvents();
-        const double nextMs = double(clock.nsecsElapsed()) / 1e6;
+        const double firstMs = LongLine::timed([dialog] { dialog->cmdSearch_Click(); });
+        const double nextMs = LongLine::timed([dialog] { dialog->cmdSearch_Click(); });
         shown = Search.SearchCurrentMatch.FirstIndex;
         LongLine::close(dialog);
         first += firstMs;
@@ -286,11 +286,7 @@ void BM_ReplaceAllOnOneLongLine(benchmark::State& state)
             return;
         }
         const qsizetype characters = LongLine::text().size();
-        QElapsedTimer clock;
-        clock.start();
-        dialog->cmdReplaceAll_Click();
-        QCoreApplication::processEvents();
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const double ms = LongLine::timed([dialog] { dialog->cmdReplaceAll_Click(); });
         whole = LongLine::text() == QString(characters, QChar(u'い'));
         LongLine::close(dialog);
         replace += ms;

@@ -492,14 +492,15 @@ const SearchMatchRecord* ReplaceableMatch()
     return &Search.SearchCurrentMatch;
 }
 
-// Runs a replacement: a text the chart cannot hold (too many lines, too wide or too high) is
-// refused with its message and stays as it was; any other failure leaves what was stored before it
-// and the search goes on.
+// Runs a replacement of the match shown last, when there is one: a text the chart cannot hold
+// (too many lines, too wide or too high) is refused with its message and stays as it was; any
+// other failure leaves what was stored before it and the search goes on.
 template <typename Replace>
-void ReplaceGuarded(Replace&& replace)
+void ReplaceShown(Replace&& replace)
 {
     try {
-        replace();
+        if (const SearchMatchRecord* shown = ReplaceableMatch())
+            replace(SearchMatchRecord(*shown));
     } catch (const platform::vbrt::Error& e) {
         if (e.number() == platform::vbrt::ErrorNumber::Overflow)
             throw;
@@ -510,11 +511,7 @@ void ReplaceGuarded(Replace&& replace)
 // Replaces the match shown last and every match of its text after it, in one new text.
 void TextRestReplace()
 {
-    ReplaceGuarded([] {
-        const SearchMatchRecord* shown = ReplaceableMatch();
-        if (!shown)
-            return;
-        const SearchMatchRecord record = *shown;
+    ReplaceShown([](const SearchMatchRecord& record) {
         const QString& text = record.Text;
         QString made;
         made.reserve(text.size());
@@ -548,11 +545,7 @@ void TextRestReplace()
 
 void ReplaceCurrent()
 {
-    ReplaceGuarded([] {
-        const SearchMatchRecord* shown = ReplaceableMatch();
-        if (!shown)
-            return;
-        const SearchMatchRecord record = *shown;
+    ReplaceShown([](const SearchMatchRecord& record) {
         ReplacedTextStore(record, record.Text.left(record.FirstIndex) +
                                       ReplacementOf(record.Text.mid(record.FirstIndex, record.Length), record.SubMatches) +
                                       record.Text.mid(record.FirstIndex + record.Length));

@@ -260,46 +260,46 @@ void RichTextBox::SetSelColor(std::int32_t color)
     mergeIntoSelection([color](CharFormat& format) { format.color = color; });
 }
 
-QString RichTextBox::SelFontName() const { return selectionFormat().name; }
+QString RichTextBox::SelFontName() const { return selectionFormat().font.name; }
 
 void RichTextBox::SetSelFontName(const QString& name)
 {
-    mergeIntoSelection([&name](CharFormat& format) { format.name = name; });
+    mergeIntoSelection([&name](CharFormat& format) { format.font.name = name; });
 }
 
-double RichTextBox::SelFontSize() const { return selectionFormat().size; }
+double RichTextBox::SelFontSize() const { return selectionFormat().font.size; }
 
 void RichTextBox::SetSelFontSize(double points)
 {
-    mergeIntoSelection([points](CharFormat& format) { format.size = points; });
+    mergeIntoSelection([points](CharFormat& format) { format.font.size = static_cast<float>(points); });
 }
 
-bool RichTextBox::SelBold() const { return selectionFormat().bold; }
+bool RichTextBox::SelBold() const { return selectionFormat().font.bold; }
 
 void RichTextBox::SetSelBold(bool on)
 {
-    mergeIntoSelection([on](CharFormat& format) { format.bold = on; });
+    mergeIntoSelection([on](CharFormat& format) { format.font.bold = on; });
 }
 
-bool RichTextBox::SelItalic() const { return selectionFormat().italic; }
+bool RichTextBox::SelItalic() const { return selectionFormat().font.italic; }
 
 void RichTextBox::SetSelItalic(bool on)
 {
-    mergeIntoSelection([on](CharFormat& format) { format.italic = on; });
+    mergeIntoSelection([on](CharFormat& format) { format.font.italic = on; });
 }
 
-bool RichTextBox::SelStrikeThru() const { return selectionFormat().strikeThru; }
+bool RichTextBox::SelStrikeThru() const { return selectionFormat().font.strikethru; }
 
 void RichTextBox::SetSelStrikeThru(bool on)
 {
-    mergeIntoSelection([on](CharFormat& format) { format.strikeThru = on; });
+    mergeIntoSelection([on](CharFormat& format) { format.font.strikethru = on; });
 }
 
-bool RichTextBox::SelUnderline() const { return selectionFormat().underline; }
+bool RichTextBox::SelUnderline() const { return selectionFormat().font.underline; }
 
 void RichTextBox::SetSelUnderline(bool on)
 {
-    mergeIntoSelection([on](CharFormat& format) { format.underline = on; });
+    mergeIntoSelection([on](CharFormat& format) { format.font.underline = on; });
 }
 
 void RichTextBox::BeginUpdate()
@@ -328,13 +328,11 @@ const graphics::RetainedDrawing& RichTextBox::Drawing() const
     drawing->SetBackColor(backColor_);
     const QFont standard = QApplication::font();
     const auto spec = [&standard](const CharFormat& format) {
-        textmeasure::FontSpec font;
-        font.name = format.name.isEmpty() ? standard.family() : format.name;
-        font.size = static_cast<float>(format.size > 0 ? format.size : standard.pointSizeF());
-        font.bold = format.bold;
-        font.italic = format.italic;
-        font.strikethru = format.strikeThru;
-        font.underline = format.underline;
+        textmeasure::FontSpec font = format.font;
+        if (font.name.isEmpty())
+            font.name = standard.family();
+        if (font.size <= 0)
+            font.size = static_cast<float>(standard.pointSizeF());
         return font;
     };
     // Each line, top-anchored below the one before, as high as the highest font in it; each run of

@@ -89,15 +89,11 @@ public:
     QWidget* widget() const { return edit(); }
 
 private:
-    // What a stretch of characters is drawn in; a name or size never given is the default font's.
+    // What a stretch of characters is drawn in; a font name or size never given (empty, 0) is the
+    // default font's.
     struct CharFormat {
         std::int32_t color = 0;
-        QString name;
-        double size = 0;
-        bool bold = false;
-        bool italic = false;
-        bool strikeThru = false;
-        bool underline = false;
+        textmeasure::FontSpec font;
         bool operator==(const CharFormat&) const = default;
     };
     // The format from a document position on, up to the next run.
