@@ -15,6 +15,8 @@
 #include "platform/richtext/RichTextBox.h"
 #include "platform/vbrt/Error.h"
 
+#include <algorithm>
+
 namespace vellumora {
 
 namespace {
@@ -513,10 +515,21 @@ void TextRestReplace()
 {
     ReplaceShown([](const SearchMatchRecord& record) {
         const QString& text = record.Text;
-        QString made;
-        made.reserve(text.size());
-        made += QStringView(text).left(record.FirstIndex);
-        made += ReplacementOf(text.mid(record.FirstIndex, record.Length), record.SubMatches);
+        // Written in place: a line of a megabyte may hold as many matches, and appending piece by
+        // piece would cost more than the matching.
+        QString made(text.size(), Qt::Uninitialized);
+        qsizetype used = 0;
+        const auto put = [&made, &used](const QChar* from, qsizetype count) {
+            if (count <= 0)
+                return;
+            if (used + count > made.size())
+                made.resize(std::max(2 * made.size(), used + count));
+            std::copy(from, from + count, made.data() + used);
+            used += count;
+        };
+        put(text.constData(), record.FirstIndex);
+        const QString first = ReplacementOf(text.mid(record.FirstIndex, record.Length), record.SubMatches);
+        put(first.constData(), first.size());
         qsizetype done = record.FirstIndex + record.Length;
         // The later matches lie in the text as it was when the match was shown, moved by the
         // replacements made before. A refused text leaves them to show.
@@ -524,18 +537,19 @@ void TextRestReplace()
         const QString& replacement = ApplicationGlobals.SearchSettings.ReplaceText;
         const bool plain = platform::regexp::ReplacementIsPlain(replacement);
         while (const std::optional<platform::regexp::MatchScan::Place> place = rest.NextPlace()) {
-            const qsizetype first = place->FirstIndex + Search.SearchShownShift;
-            if (first > done)
-                made.append(text.constData() + done, first - done);
+            const qsizetype at = place->FirstIndex + Search.SearchShownShift;
+            put(text.constData() + done, at - done);
             if (plain) {
-                made += replacement;
+                put(replacement.constData(), replacement.size());
             } else {
                 const platform::regexp::Match match = rest.MatchOf(*place);
-                made += ReplacementOf(match.Value, match.SubMatches);
+                const QString expanded = ReplacementOf(match.Value, match.SubMatches);
+                put(expanded.constData(), expanded.size());
             }
-            done = first + place->Length;
+            done = at + place->Length;
         }
-        made += QStringView(text).mid(done);
+        put(text.constData() + done, text.size() - done);
+        made.truncate(used);
         ReplacedTextStore(record, made);
         Search.SearchTextScan = rest;
     });

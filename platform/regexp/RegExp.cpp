@@ -134,6 +134,7 @@ struct CompiledPattern {
     pcre2_match_context* context = nullptr;
     pcre2_jit_stack* stack = nullptr;
     int groups = 0;
+    bool compiledMatcher = false;
 
     CompiledPattern() = default;
     CompiledPattern(const CompiledPattern&) = delete;
@@ -189,7 +190,7 @@ const std::shared_ptr<const CompiledPattern>& RegExp::compiled() const
         }
         // Without the compiled matcher (a machine the engine cannot compile for) the interpreter
         // finds the same matches.
-        pcre2_jit_compile(made->code, PCRE2_JIT_COMPLETE);
+        made->compiledMatcher = pcre2_jit_compile(made->code, PCRE2_JIT_COMPLETE) == 0;
         made->data = pcre2_match_data_create_from_pattern(made->code, nullptr);
         made->context = pcre2_match_context_create(nullptr);
         made->stack = pcre2_jit_stack_create(32 * 1024, 512 * 1024, nullptr);
@@ -217,8 +218,13 @@ std::optional<MatchScan::Place> MatchScan::NextPlace()
     // whole character after it, so the text needs no second check. A text that is not whole
     // UTF-16, or a match the engine gives up on, has no (more) matches.
     const CompiledPattern& pattern = *pattern_;
-    found_ = pcre2_match(pattern.code, reinterpret_cast<PCRE2_SPTR>(source_.utf16()), PCRE2_SIZE(source_.size()),
-                         PCRE2_SIZE(offset_), checked_ ? PCRE2_NO_UTF_CHECK : 0u, pattern.data, pattern.context);
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(source_.utf16());
+    // The compiled matcher called directly checks nothing: it serves once the text is checked.
+    found_ = checked_ && pattern.compiledMatcher
+                 ? pcre2_jit_match(pattern.code, subject, PCRE2_SIZE(source_.size()), PCRE2_SIZE(offset_), 0,
+                                   pattern.data, pattern.context)
+                 : pcre2_match(pattern.code, subject, PCRE2_SIZE(source_.size()), PCRE2_SIZE(offset_),
+                               checked_ ? PCRE2_NO_UTF_CHECK : 0u, pattern.data, pattern.context);
     checked_ = true;
     if (found_ < 0) {
         ended_ = true;
