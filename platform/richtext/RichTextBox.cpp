@@ -327,7 +327,7 @@ const graphics::RetainedDrawing& RichTextBox::Drawing() const
     auto drawing = std::make_unique<graphics::RetainedDrawing>();
     drawing->SetBackColor(backColor_);
     const QFont standard = QApplication::font();
-    const auto spec = [&standard](const CharFormat& format) {
+    const auto fontOf = [&standard](const CharFormat& format) {
         textmeasure::FontSpec font = format.font;
         if (font.name.isEmpty())
             font.name = standard.family();
@@ -347,7 +347,7 @@ const graphics::RetainedDrawing& RichTextBox::Drawing() const
             ++run;
         double height = 0;
         for (std::size_t r = run; r < runs_.size() && (r == run || runs_[r].start < std::max(end, start + 1)); ++r)
-            height = std::max(height, textmeasure::MeasureTextHeight(spec(runs_[r].format), QString()));
+            height = std::max(height, textmeasure::MeasureTextHeight(fontOf(runs_[r].format), QString()));
         drawing->SetCurrentX(TextMargin);
         drawing->SetCurrentY(static_cast<std::int32_t>(std::lround(top)));
         for (qsizetype at = start; at < end;) {
@@ -359,7 +359,7 @@ const graphics::RetainedDrawing& RichTextBox::Drawing() const
             if (stretchEnd < runEnd && text.at(stretchEnd - start - 1).isHighSurrogate())
                 ++stretchEnd;
             const CharFormat& format = runs_[run].format;
-            const textmeasure::FontSpec font = spec(format);
+            const textmeasure::FontSpec font = fontOf(format);
             drawing->SetFontName(font.name);
             drawing->SetFontSize(font.size);
             drawing->SetFontBold(font.bold);
