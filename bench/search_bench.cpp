@@ -3,21 +3,38 @@
 // snapshot, the replacements, one redraw).
 // Target, a bound set from the figures measured now (2.4 ms, 185 ms): the search under 10 ms,
 // Replace All under 400 ms.
+//
+// And in a document whose one box holds one line of "あ" (bytes in Shift_JIS: 64 KB, 512 KB,
+// 1 MB), through the main window and the dialog as a user does it: opening the document (Open,
+// the canvas painted), Search Next "あああ" (the press that starts the search and the press that
+// shows the next match, each painted), and Replace All "あ" -> "い" (the undo snapshot, every
+// replacement, the redraw, the paint). Each search and Replace All row opens the same document
+// in the same round and reports "open_ms" and "ratio" (command / open).
+// Target: "ratio" at most 1.0 in every row of one long line.
 
 #include "app/canvas/PageSetting.h"
+#include "app/core/EditState.h"
+#include "app/shell/BaseForm.h"
+#include "platform/commondialog/CommonDialog.h"
+#include "platform/msgbox/MsgBox.h"
 #include "app/diagram/PadDraw.h"
 #include "app/diagram/SearchEngine.h"
 #include "app/dialogs/SearchReplace.h"
 #include "app/shell/AppMain.h"
 #include "app/core/ApplicationGlobals.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include "ProgramSupport.h"
+#include "support/LongLineDocument.h"
 
 using namespace vellumora;
 
@@ -103,6 +120,190 @@ void BM_ReplaceAllOfTenThousandMatches(benchmark::State& state)
     state.counters["replaced"] = replaced;
 }
 BENCHMARK(BM_ReplaceAllOfTenThousandMatches)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One long line of "あ" and the main window the commands run in.
+class LongLine {
+public:
+    explicit LongLine(qsizetype bytes) : path_(benchsupport::PathOf(QStringLiteral("line-%1.txt").arg(bytes)))
+    {
+        written_ = testsupport::LongLineDocumentWrite(path_, bytes, 1, QStringLiteral("あ"));
+        main_.resize(1024, 768);
+        main_.show();
+        QApplication::setActiveWindow(&main_);
+        QCoreApplication::processEvents();
+    }
+    ~LongLine()
+    {
+        SetModifyFlag(false);
+        ApplicationGlobals.DocumentName.clear();
+        CanvasesRelease(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    bool written() const { return written_; }
+    BaseForm& main() { return main_; }
+
+    // Opens the document as the main window's Open does, its canvas painted; the milliseconds.
+    double open()
+    {
+        SetModifyFlag(false); // no question whether to save what a command changed
+        platform::commondialog::QueueFileName(path_);
+        return timed([this] { main_.Menu_FileOpen_Click(); });
+    }
+    // Runs a command and the events it leaves (the paints among them); the milliseconds.
+    static double timed(const std::function<void()>& command)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        command();
+        QCoreApplication::processEvents();
+        return double(clock.nsecsElapsed()) / 1e6;
+    }
+    bool opened() const { return B.size() == 2 && !B[1].BoxList.empty(); }
+
+    // The dialog as the main window's Search or Replace opens it, with its texts typed in.
+    SearchReplace* dialog(bool replace, const QString& search, const QString& replacement = QString())
+    {
+        ApplicationGlobals.SearchSettings = SearchSettingsRecord::Default;
+        if (replace)
+            main_.Menu_EditReplace_Click();
+        else
+            main_.Menu_EditSearch_Click();
+        auto* found = main_.findChild<SearchReplace*>();
+        if (!found)
+            return nullptr;
+        found->cmbSearchText->setEditText(search);
+        if (replace)
+            found->cmbReplaceText->setEditText(replacement);
+        QCoreApplication::processEvents();
+        return found;
+    }
+    static void close(SearchReplace* dialog)
+    {
+        platform::msgbox::ClearQueue();
+        dialog->cmdCancel_Click();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The text of the one box.
+    static const QString& text()
+    {
+        static const QString none;
+        for (const BoxRecord& box : B[1].BoxList)
+            if (box.garbage == -1 && box.text.text.size() > 100)
+                return box.text.text;
+        return none;
+    }
+
+private:
+    QString path_;
+    bool written_ = false;
+    BaseForm main_;
+};
+
+void BM_OpenDocumentOfOneLongLine(benchmark::State& state)
+{
+    LongLine line(state.range(0));
+    if (!line.written()) {
+        state.SkipWithError("the document could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(line.open() / 1000.0);
+        if (!line.opened()) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+    }
+    state.counters["characters"] = double(LongLine::text().size());
+}
+BENCHMARK(BM_OpenDocumentOfOneLongLine)
+    ->ArgName("bytes")
+    ->Arg(64 * 1024)
+    ->Arg(512 * 1024)
+    ->Arg(1024 * 1024)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SearchNextOnOneLongLine(benchmark::State& state)
+{
+    LongLine line(state.range(0));
+    if (!line.written()) {
+        state.SkipWithError("the document could not be written");
+        return;
+    }
+    double open = 0;
+    double first = 0;
+    double next = 0;
+    std::int32_t shown = -1;
+    for (auto _ : state) {
+        open += line.open();
+        SearchReplace* dialog = line.dialog(false, QStringLiteral("あああ"));
+        if (!line.opened() || !dialog) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+        const double firstMs = LongLine::timed([dialog] { dialog->cmdSearch_Click(); });
+        const double nextMs = LongLine::timed([dialog] { dialog->cmdSearch_Click(); });
+        shown = Search.SearchCurrentMatch.FirstIndex;
+        LongLine::close(dialog);
+        first += firstMs;
+        next += nextMs;
+        state.SetIterationTime((firstMs + nextMs) / 1000.0);
+    }
+    const double runs = double(state.iterations());
+    state.counters["open_ms"] = open / runs;
+    state.counters["first_ms"] = first / runs;
+    state.counters["next_ms"] = next / runs;
+    state.counters["ratio"] = (first + next) / open;
+    state.counters["second_match_at"] = shown;
+}
+BENCHMARK(BM_SearchNextOnOneLongLine)
+    ->ArgName("bytes")
+    ->Arg(512 * 1024)
+    ->Arg(1024 * 1024)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceAllOnOneLongLine(benchmark::State& state)
+{
+    LongLine line(state.range(0));
+    if (!line.written()) {
+        state.SkipWithError("the document could not be written");
+        return;
+    }
+    double open = 0;
+    double replace = 0;
+    bool whole = false;
+    for (auto _ : state) {
+        open += line.open();
+        SearchReplace* dialog = line.dialog(true, QStringLiteral("あ"), QStringLiteral("い"));
+        if (!line.opened() || !dialog) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+        const qsizetype characters = LongLine::text().size();
+        const double ms = LongLine::timed([dialog] { dialog->cmdReplaceAll_Click(); });
+        whole = LongLine::text() == QString(characters, QChar(u'い'));
+        LongLine::close(dialog);
+        replace += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double runs = double(state.iterations());
+    state.counters["open_ms"] = open / runs;
+    state.counters["ratio"] = replace / open;
+    state.counters["all_replaced"] = whole ? 1 : 0;
+}
+BENCHMARK(BM_ReplaceAllOnOneLongLine)
+    ->ArgName("bytes")
+    ->Arg(64 * 1024)
+    ->Arg(1024 * 1024)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,6 +15,8 @@
 #include "platform/richtext/RichTextBox.h"
 #include "platform/vbrt/Error.h"
 
+#include <algorithm>
+
 namespace vellumora {
 
 namespace {
@@ -153,56 +155,76 @@ void SearchBoxCollect(std::int16_t canvas, std::int16_t first, std::vector<std::
     }
 }
 
-// Appends one record per match of the text. A pattern the engine cannot use yields no match.
-void SearchTextMatch(const Point& base, std::int32_t fontCode, const InternalCode& text, std::int16_t canvas,
-                     std::int16_t box, std::int16_t sub, std::int16_t which)
+// The texts of one box to match, in order: its first text, then the case texts of its sub lines
+// that are shown; each as it is now.
+void SearchBoxTexts(std::int16_t canvas, std::int16_t b)
 {
-    std::vector<platform::regexp::Match> matches;
-    try {
-        matches = Search.SearchRegExp->Execute(text.text);
-    } catch (const std::exception&) {
-        return;
-    }
-    for (platform::regexp::Match& match : matches) {
-        SearchMatchRecord record;
-        record.BoxXY = base;
-        record.TextXY = text.xy;
-        record.TextSize = text.size;
-        record.LineCount = text.lineCount;
-        record.FontCode = fontCode;
-        record.Text = text.text;
-        record.FirstIndex = match.FirstIndex;
-        record.Length = match.Length;
-        record.Canvas = canvas;
-        record.Box = box;
-        record.Sub = sub;
-        record.Which = which;
-        record.SubMatches = std::move(match.SubMatches);
-        Search.SearchMatchList.push_back(std::move(record));
-    }
-}
-
-// The matches of one box: its first text, then the case texts of its sub lines that are shown.
-void SearchBoxMatch(std::int16_t canvas, std::int16_t b)
-{
-    Search.SearchMatchList.clear();
+    std::vector<SearchTextRecord>& texts = Search.SearchTextList;
+    texts.clear();
     const BoxRecord* box = BoxAt(canvas, b);
     if (!box)
         return;
-    if (!box->text.text.isEmpty())
-        SearchTextMatch(box->xy, box->fontCode, box->text, canvas, b, -1, 1);
+    const auto add = [&](const Point& base, const InternalCode& code, std::int16_t at, std::int16_t sub,
+                         std::int16_t which) {
+        if (!code.text.isEmpty())
+            texts.push_back({base, code, box->fontCode, at, sub, which});
+    };
+    add(box->xy, box->text, b, -1, 1);
     for (std::int16_t s = box->subIndex; s > 0;) {
         const SubRecord* sub = SubAt(canvas, s);
         if (!sub)
             break;
         if (sub->flags & SubFlag::CaseTextShown) {
-            if (!sub->text.text.isEmpty())
-                SearchTextMatch(sub->xy[0], box->fontCode, sub->text, canvas, -1, s, 1);
-            if (!sub->text2.text.isEmpty())
-                SearchTextMatch(sub->xy[1], box->fontCode, sub->text2, canvas, -1, s, 2);
+            add(sub->xy[0], sub->text, -1, s, 1);
+            add(sub->xy[1], sub->text2, -1, s, 2);
         }
         s = sub->after;
     }
+}
+
+// Starts the matching of the text at the text cursor, when there is one. A pattern the engine
+// cannot use yields no match.
+void SearchTextScanStart()
+{
+    Search.SearchTextScan = platform::regexp::MatchScan();
+    Search.SearchTextShift = 0;
+    const int at = Search.SearchTextCursor;
+    if (at < 0 || static_cast<std::size_t>(at) >= Search.SearchTextList.size())
+        return;
+    try {
+        Search.SearchTextScan = Search.SearchRegExp->Scan(Search.SearchTextList[static_cast<std::size_t>(at)].Code.text);
+    } catch (const std::exception&) {
+    }
+}
+
+// The next match of the text at the text cursor, placed in that text as the replacements made
+// since have left it; none when the text has no more. An error while matching ends the text.
+std::optional<SearchMatchRecord> SearchTextNext(std::int16_t canvas)
+{
+    std::optional<platform::regexp::Match> match;
+    try {
+        match = Search.SearchTextScan.Next();
+    } catch (const std::exception&) {
+        Search.SearchTextScan = platform::regexp::MatchScan();
+    }
+    if (!match)
+        return std::nullopt;
+    const SearchTextRecord& text = Search.SearchTextList[static_cast<std::size_t>(Search.SearchTextCursor)];
+    SearchMatchRecord record;
+    record.BoxXY = text.BoxXY;
+    record.TextXY = text.Code.xy;
+    record.TextSize = text.Code.size;
+    record.LineCount = text.Code.lineCount;
+    record.FontCode = text.FontCode;
+    record.Text = text.Code.text;
+    record.FirstIndex = match->FirstIndex + Search.SearchTextShift;
+    record.Length = match->Length;
+    record.Canvas = canvas;
+    record.Box = text.Box;
+    record.Sub = text.Sub;
+    record.Which = text.Which;
+    record.SubMatches = std::move(match->SubMatches);
+    return record;
 }
 
 // Makes a hidden or minimised canvas window visible and lays it out. This redraw belongs to the
@@ -257,9 +279,10 @@ void MatchShow(std::int16_t canvas, std::int16_t box, const SearchMatchRecord& r
     }
     if (form) {
         CanvasSlideToBox(canvas, box);
-        if (Search.SearchMatchCursor == 0)
+        if (!Search.SearchBoxShown)
             form->PartsLock(1, box, 1, true);
     }
+    Search.SearchBoxShown = true;
     SearchMarkSet(Search.SearchCurrentMatch, true);
     Search.SearchCurrentMatch = record;
     SearchMarkSet(record, false);
@@ -273,10 +296,14 @@ void SearchClear()
 {
     Search.SearchRegExp.reset();
     Search.SearchCanvasList.clear();
-    Search.SearchMatchList.clear();
     Search.SearchCanvasCursor = -1;
     Search.SearchBoxCursor = -1;
-    Search.SearchMatchCursor = -1;
+    Search.SearchTextList.clear();
+    Search.SearchTextCursor = -1;
+    Search.SearchTextScan = platform::regexp::MatchScan();
+    Search.SearchTextShift = 0;
+    Search.SearchShownShift = 0;
+    Search.SearchBoxShown = false;
     Search.SearchFoundFlag = false;
     Search.SearchCurrentMatch = SearchMatchRecord::Default;
 }
@@ -285,7 +312,7 @@ void SearchTerminate()
 {
     SearchClear();
     Search.SearchCanvasList.shrink_to_fit();
-    Search.SearchMatchList.shrink_to_fit();
+    Search.SearchTextList.shrink_to_fit();
 }
 
 void SearchReset()
@@ -351,7 +378,7 @@ bool SearchExecute()
     Search.SearchFoundFlag = !Search.SearchCanvasList.empty();
     Search.SearchCanvasCursor = Search.SearchFoundFlag ? 0 : -1;
     Search.SearchBoxCursor = Search.SearchFoundFlag ? 0 : -1;
-    Search.SearchMatchCursor = -1;
+    Search.SearchTextCursor = -1;
     return Search.SearchFoundFlag;
 }
 
@@ -367,101 +394,183 @@ void SearchNextShow(bool overlay)
         if (static_cast<std::size_t>(Search.SearchBoxCursor) >= entry.BoxIndexes.size()) {
             SearchHighlightHide(false);
             Search.SearchBoxCursor = 0;
-            Search.SearchMatchCursor = -1;
+            Search.SearchTextCursor = -1;
             ++Search.SearchCanvasCursor;
             continue;
         }
         const std::int16_t canvas = entry.CanvasIndex;
         const std::int16_t box = entry.BoxIndexes[static_cast<std::size_t>(Search.SearchBoxCursor)];
-        if (Search.SearchMatchCursor < 0) {
-            SearchBoxMatch(canvas, box);
-            Search.SearchMatchCursor = 0;
+        if (Search.SearchTextCursor < 0) {
+            SearchBoxTexts(canvas, box);
+            Search.SearchBoxShown = false;
+            Search.SearchTextCursor = 0;
+            SearchTextScanStart();
             continue;
         }
-        if (static_cast<std::size_t>(Search.SearchMatchCursor) >= Search.SearchMatchList.size()) {
-            Search.SearchMatchCursor = -1;
+        if (static_cast<std::size_t>(Search.SearchTextCursor) >= Search.SearchTextList.size()) {
+            Search.SearchTextCursor = -1;
             ++Search.SearchBoxCursor;
             continue;
         }
-        const SearchMatchRecord record = Search.SearchMatchList[static_cast<std::size_t>(Search.SearchMatchCursor)];
-        MatchShow(canvas, box, record, overlay);
-        ++Search.SearchMatchCursor;
+        std::optional<SearchMatchRecord> record = SearchTextNext(canvas);
+        if (!record) {
+            ++Search.SearchTextCursor;
+            SearchTextScanStart();
+            continue;
+        }
+        Search.SearchShownShift = Search.SearchTextShift;
+        MatchShow(canvas, box, *record, overlay);
         return;
     }
 }
 
-void ReplaceCurrent()
+namespace {
+
+// The replacement of one match: made from the matched text alone, so the texts before and after
+// it are empty; the groups are those of the match found, which a lookaround of the pattern would
+// lose if the matched text were searched again.
+QString ReplacementOf(const QString& matched, const QStringList& subMatches)
+{
+    platform::regexp::Match match;
+    match.FirstIndex = 0;
+    match.Length = static_cast<std::int32_t>(matched.size());
+    match.Value = matched;
+    match.SubMatches = subMatches;
+    return platform::regexp::ExpandReplacement(ApplicationGlobals.SearchSettings.ReplaceText, match, matched);
+}
+
+// Puts a text made by replacing matches in the text of the match shown last into the chart, as
+// the text the search goes on with. The text enters the chart as a document keeps it: a match
+// that took half of a line break leaves the other half a line break of its own, and what the next
+// save would drop (blanks at a line's end, an emptied line) is gone now, so that undo, redo and
+// reopening give back what the canvas shows. Only the neighbourhood of a match can change, so the
+// matches after it move by the whole difference.
+void ReplacedTextStore(const SearchMatchRecord& record, const QString& made)
+{
+    QString text = PadTextForm(made);
+    const std::int32_t delta = static_cast<std::int32_t>(text.size() - record.Text.size());
+
+    // A box whose kind is dropped without text (a routine) keeps one blank, as the box editor
+    // stores it, so the box survives the next save and reload.
+    if (text.isEmpty() && record.Box > 0 && record.Which == 1) {
+        const BoxRecord* box = BoxAt(record.Canvas, record.Box);
+        if (box && (TagTableGet(box->tagType).flags & TagAttribute::NullTextSuppress))
+            text = QStringLiteral(" ");
+    }
+
+    // Measured before anything changes: a text too wide for the chart leaves all as it was.
+    InternalCode code = TextInfoMake(text);
+    code.xy = record.TextXY;
+    FontSelect(record.FontCode, record.Canvas);
+    try {
+        TextSizeMeasure(code, record.Canvas);
+    } catch (...) {
+        LayoutErrorRethrow(record.Canvas, record.Box, record.Canvas);
+    }
+
+    Search.SearchTextList[static_cast<std::size_t>(Search.SearchTextCursor)].Code = code;
+    Search.SearchTextShift = Search.SearchShownShift + delta;
+
+    if (InternalCode* stored = TextOf(record)) {
+        *stored = code;
+        // A sub line's second text is the first text of the sub line after it as well.
+        if (record.Box < 1 && record.Which == 2) {
+            const SubRecord* sub = SubAt(record.Canvas, record.Sub);
+            if (sub->after > 0)
+                if (SubRecord* next = SubAt(record.Canvas, sub->after))
+                    next->text = code;
+        }
+        ChartChangedOn(record.Canvas);
+    }
+}
+
+// The match shown last, when there is one to replace.
+const SearchMatchRecord* ReplaceableMatch()
+{
+    const int at = Search.SearchTextCursor;
+    if (!Search.SearchFoundFlag || !Search.SearchRegExp || Search.SearchCurrentMatch.Canvas <= 0 || at < 0 ||
+        static_cast<std::size_t>(at) >= Search.SearchTextList.size())
+        return nullptr;
+    return &Search.SearchCurrentMatch;
+}
+
+// Runs a replacement of the match shown last, when there is one: a text the chart cannot hold
+// (too many lines, too wide or too high) is refused with its message and stays as it was; any
+// other failure leaves what was stored before it and the search goes on.
+template <typename Replace>
+void ReplaceShown(Replace&& replace)
 {
     try {
-        const std::int16_t at = static_cast<std::int16_t>(Search.SearchMatchCursor - 1);
-        if (at < 0 || static_cast<std::size_t>(at) >= Search.SearchMatchList.size() || !Search.SearchRegExp)
-            return;
-        const SearchMatchRecord record = Search.SearchMatchList[static_cast<std::size_t>(at)];
-
-        // The replacement is made on the matched text alone, so the texts before and after the
-        // match are empty; the groups are those of the match shown, which a lookaround of the
-        // pattern would lose if the matched text were searched again.
-        platform::regexp::Match match;
-        match.FirstIndex = 0;
-        match.Length = record.Length;
-        match.Value = record.Text.mid(record.FirstIndex, record.Length);
-        match.SubMatches = record.SubMatches;
-        const QString replacement =
-            platform::regexp::ExpandReplacement(ApplicationGlobals.SearchSettings.ReplaceText, match, match.Value);
-        // The text enters the chart as a document keeps it: a match that took half of a line break
-        // leaves the other half a line break of its own, and what the next save would drop (blanks
-        // at a line's end, an emptied line) is gone now, so that undo, redo and reopening give back
-        // what the canvas shows. Only the neighbourhood of the match can change, so the matches
-        // after it move by the whole difference.
-        QString text = PadTextForm(record.Text.left(record.FirstIndex) + replacement +
-                                   record.Text.mid(record.FirstIndex + record.Length));
-        const std::int32_t delta = static_cast<std::int32_t>(text.size() - record.Text.size());
-
-        // A box whose kind is dropped without text (a routine) keeps one blank, as the box editor
-        // stores it, so the box survives the next save and reload.
-        if (text.isEmpty() && record.Box > 0 && record.Which == 1) {
-            const BoxRecord* box = BoxAt(record.Canvas, record.Box);
-            if (box && (TagTableGet(box->tagType).flags & TagAttribute::NullTextSuppress))
-                text = QStringLiteral(" ");
-        }
-
-        // Measured before anything changes: a text too wide for the chart leaves all as it was.
-        InternalCode code = TextInfoMake(text);
-        code.xy = record.TextXY;
-        FontSelect(record.FontCode, record.Canvas);
-        try {
-            TextSizeMeasure(code, record.Canvas);
-        } catch (...) {
-            LayoutErrorRethrow(record.Canvas, record.Box, record.Canvas);
-        }
-
-        for (std::size_t k = static_cast<std::size_t>(at) + 1; k < Search.SearchMatchList.size(); ++k) {
-            SearchMatchRecord& later = Search.SearchMatchList[k];
-            if (later.Canvas == record.Canvas && later.Box == record.Box && later.Sub == record.Sub &&
-                later.Which == record.Which) {
-                later.Text = text;
-                later.FirstIndex += delta;
-            }
-        }
-
-        if (InternalCode* stored = TextOf(record)) {
-            *stored = code;
-            // A sub line's second text is the first text of the sub line after it as well.
-            if (record.Box < 1 && record.Which == 2) {
-                const SubRecord* sub = SubAt(record.Canvas, record.Sub);
-                if (sub->after > 0)
-                    if (SubRecord* next = SubAt(record.Canvas, sub->after))
-                        next->text = code;
-            }
-            ChartChangedOn(record.Canvas);
-        }
+        if (const SearchMatchRecord* shown = ReplaceableMatch())
+            replace(SearchMatchRecord(*shown));
     } catch (const platform::vbrt::Error& e) {
-        // A text the chart cannot hold (too many lines, too wide or too high) is refused with
-        // its message; the text stays as it was.
         if (e.number() == platform::vbrt::ErrorNumber::Overflow)
             throw;
     } catch (const std::exception&) {
-        // What was stored before the failure stays; the search goes on.
+    }
+}
+
+// Replaces the match shown last and every match of its text after it, in one new text.
+void TextRestReplace()
+{
+    ReplaceShown([](const SearchMatchRecord& record) {
+        const QString& text = record.Text;
+        // Written in place: a line of a megabyte may hold as many matches, and appending piece by
+        // piece would cost more than the matching.
+        QString made(text.size(), Qt::Uninitialized);
+        qsizetype used = 0;
+        const auto put = [&made, &used](const QChar* from, qsizetype count) {
+            if (count <= 0)
+                return;
+            if (used + count > made.size())
+                made.resize(std::max(2 * made.size(), used + count));
+            std::copy(from, from + count, made.data() + used);
+            used += count;
+        };
+        put(text.constData(), record.FirstIndex);
+        const QString first = ReplacementOf(text.mid(record.FirstIndex, record.Length), record.SubMatches);
+        put(first.constData(), first.size());
+        qsizetype done = record.FirstIndex + record.Length;
+        // The later matches lie in the text as it was when the match was shown, moved by the
+        // replacements made before. A refused text leaves them to show.
+        platform::regexp::MatchScan rest = Search.SearchTextScan;
+        const QString& replacement = ApplicationGlobals.SearchSettings.ReplaceText;
+        const bool plain = platform::regexp::ReplacementIsPlain(replacement);
+        while (const std::optional<platform::regexp::MatchScan::Place> place = rest.NextPlace()) {
+            const qsizetype at = place->FirstIndex + Search.SearchShownShift;
+            put(text.constData() + done, at - done);
+            if (plain) {
+                put(replacement.constData(), replacement.size());
+            } else {
+                const platform::regexp::Match match = rest.MatchOf(*place);
+                const QString expanded = ReplacementOf(match.Value, match.SubMatches);
+                put(expanded.constData(), expanded.size());
+            }
+            done = at + place->Length;
+        }
+        put(text.constData() + done, text.size() - done);
+        made.truncate(used);
+        ReplacedTextStore(record, made);
+        Search.SearchTextScan = rest;
+    });
+}
+
+} // namespace
+
+void ReplaceCurrent()
+{
+    ReplaceShown([](const SearchMatchRecord& record) {
+        ReplacedTextStore(record, record.Text.left(record.FirstIndex) +
+                                      ReplacementOf(record.Text.mid(record.FirstIndex, record.Length), record.SubMatches) +
+                                      record.Text.mid(record.FirstIndex + record.Length));
+    });
+}
+
+void ReplaceToEnd()
+{
+    while (SearchFound()) {
+        TextRestReplace();
+        SearchNextShow(false);
     }
 }
 

@@ -5,6 +5,7 @@
 // and bold; the match shown last can be replaced.
 
 #include "app/core/DiagramRecords.h"
+#include "platform/regexp/RegExp.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,10 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-namespace platform::regexp {
-class RegExp;
-}
 
 namespace vellumora {
 
@@ -48,13 +45,33 @@ struct SearchCanvasEntry {
     std::vector<std::int16_t> BoxIndexes;
 };
 
+// A text of the box being searched, as the search found it when it reached the box. Its matches
+// are those of that text: a replacement made since puts its own text here, and moves the matches
+// still to come, which are not looked for again in what it put in.
+struct SearchTextRecord {
+    Point BoxXY;                 // base position of the text
+    InternalCode Code;
+    std::int32_t FontCode = 0;
+    std::int16_t Box = -1;       // -1 for a sub-line text
+    std::int16_t Sub = -1;       // -1 for a box text
+    std::int16_t Which = 1;
+};
+
 struct SearchState {
     std::shared_ptr<platform::regexp::RegExp> SearchRegExp;
     std::vector<SearchCanvasEntry> SearchCanvasList;
-    std::vector<SearchMatchRecord> SearchMatchList;
     std::int16_t SearchCanvasCursor = -1;
     std::int16_t SearchBoxCursor = -1;
-    std::int16_t SearchMatchCursor = -1; // the next match to show; -1: the box is not matched yet
+    // The texts of the box at the cursors, and the one being matched; -1: the box is not reached.
+    std::vector<SearchTextRecord> SearchTextList;
+    int SearchTextCursor = -1;
+    // The matches of that text still to show, found one at a time in the text as it was found.
+    platform::regexp::MatchScan SearchTextScan;
+    // How far the replacements made so far in that text move the matches still to show, and how
+    // far they had moved the match shown last when it was shown.
+    std::int32_t SearchTextShift = 0;
+    std::int32_t SearchShownShift = 0;
+    bool SearchBoxShown = false; // a match of the box at the cursors was shown: the box is selected
     bool SearchFoundFlag = false;
     SearchMatchRecord SearchCurrentMatch;
 };
@@ -83,5 +100,11 @@ void SearchNextShow(bool overlay = true);
 // laid out again: the canvas paints the new text where the old one stood. A new text the chart
 // cannot hold raises the overflow, naming its canvas and box, and nothing changes.
 void ReplaceCurrent();
+// Replaces the match shown last and every later match of the search, as showing each in turn
+// (without the overlay) and replacing it would, and ends the search. Each text is made once, from
+// its matches as they were found, and measured once; each box with a match is shown (selected, its
+// canvas in front and in view) once. A text the chart cannot hold raises the overflow as
+// ReplaceCurrent does; that text and the rest stay as they were, and the search stays on its match.
+void ReplaceToEnd();
 
 } // namespace vellumora

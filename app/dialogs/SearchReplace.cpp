@@ -543,11 +543,8 @@ void SearchReplace::cmdReplaceAll_Click()
             return; // nothing to replace: no undo step, the document stays unmodified
         SetModifyFlag(true);
         HistoryAdd(MenuCaptionClean(cmdReplaceAll->text()), -1);
-        do {
-            ReplaceCurrent();
-            replaced_ = true;
-            SearchNextShow(false);
-        } while (SearchFound());
+        replaced_ = true;
+        ReplaceToEnd();
         // Laying every canvas out again keeps the canvas windows in their order. Restoring it hands
         // input back to the main window, which stays with this dialog until the dialog closes.
         QWidget* main = MainWindow() ? MainWindow()->window() : nullptr;

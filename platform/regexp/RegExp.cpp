@@ -2,7 +2,10 @@
 
 #include "platform/vbrt/Error.h"
 
-#include <QRegularExpression>
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <new>
 
 namespace platform::regexp {
 
@@ -123,8 +126,26 @@ QString TranslatePattern(const QString& pattern)
     return out;
 }
 
-struct RegExp::Compiled {
-    QRegularExpression expression;
+// The engine's form of a pattern, a match block and the stack of its compiled matcher. A match
+// reads its result from the block before the next match runs: everything runs on one thread.
+struct CompiledPattern {
+    pcre2_code* code = nullptr;
+    pcre2_match_data* data = nullptr;
+    pcre2_match_context* context = nullptr;
+    pcre2_jit_stack* stack = nullptr;
+    int groups = 0;
+    bool compiledMatcher = false;
+
+    CompiledPattern() = default;
+    CompiledPattern(const CompiledPattern&) = delete;
+    CompiledPattern& operator=(const CompiledPattern&) = delete;
+    ~CompiledPattern()
+    {
+        pcre2_jit_stack_free(stack);
+        pcre2_match_context_free(context);
+        pcre2_match_data_free(data);
+        pcre2_code_free(code);
+    }
 };
 
 RegExp::RegExp() = default;
@@ -147,58 +168,127 @@ void RegExp::SetGlobal(bool on)
     global_ = on;
 }
 
-const RegExp::Compiled& RegExp::compiled() const
+const std::shared_ptr<const CompiledPattern>& RegExp::compiled() const
 {
     if (!compiled_) {
-        auto made = std::make_unique<Compiled>();
         // Lines end at LF alone, whatever the engine was built with, so "." matches a CR.
-        // Without Unicode properties \w, \d, \s and \b know ASCII characters only.
-        QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
-        if (ignoreCase_)
-            options |= QRegularExpression::CaseInsensitiveOption;
-        made->expression.setPattern(QStringLiteral("(*LF)") + TranslatePattern(pattern_));
-        made->expression.setPatternOptions(options);
-        if (!made->expression.isValid())
+        // Without Unicode properties \w, \d, \s and \b know ASCII characters only; letter case
+        // is folded for every letter.
+        const QString pattern = QStringLiteral("(*LF)") + TranslatePattern(pattern_);
+        const std::uint32_t options = PCRE2_UTF | (ignoreCase_ ? PCRE2_CASELESS : 0u);
+        int error = 0;
+        PCRE2_SIZE errorOffset = 0;
+        auto made = std::make_shared<CompiledPattern>();
+        made->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()), options,
+                                   &error, &errorOffset, nullptr);
+        if (!made->code) {
+            PCRE2_UCHAR message[256] = {};
+            pcre2_get_error_message(error, message, sizeof message / sizeof message[0]);
             throw vbrt::Error(SyntaxError, QStringLiteral("RegExp"),
-                              QStringLiteral("正規表現の構文エラーです。 (%1)").arg(made->expression.errorString()));
+                              QStringLiteral("正規表現の構文エラーです。 (%1)")
+                                  .arg(QString::fromUtf16(reinterpret_cast<const char16_t*>(message))));
+        }
+        // Without the compiled matcher (a machine the engine cannot compile for) the interpreter
+        // finds the same matches.
+        made->compiledMatcher = pcre2_jit_compile(made->code, PCRE2_JIT_COMPLETE) == 0;
+        made->data = pcre2_match_data_create_from_pattern(made->code, nullptr);
+        made->context = pcre2_match_context_create(nullptr);
+        made->stack = pcre2_jit_stack_create(32 * 1024, 512 * 1024, nullptr);
+        if (!made->data || !made->context || !made->stack)
+            throw std::bad_alloc();
+        pcre2_jit_stack_assign(made->context, nullptr, made->stack);
+        std::uint32_t groups = 0;
+        pcre2_pattern_info(made->code, PCRE2_INFO_CAPTURECOUNT, &groups);
+        made->groups = static_cast<int>(groups);
         compiled_ = std::move(made);
     }
-    return *compiled_;
+    return compiled_;
+}
+
+MatchScan::MatchScan(std::shared_ptr<const CompiledPattern> pattern, bool global, const QString& source)
+    : pattern_(std::move(pattern)), source_(source), global_(global), ended_(false)
+{
+}
+
+std::optional<MatchScan::Place> MatchScan::NextPlace()
+{
+    if (ended_ || offset_ > source_.size())
+        return std::nullopt;
+    // The first match checks the whole text; every later one starts where a match ended or one
+    // whole character after it, so the text needs no second check. A text that is not whole
+    // UTF-16, or a match the engine gives up on, has no (more) matches.
+    const CompiledPattern& pattern = *pattern_;
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(source_.utf16());
+    // The compiled matcher called directly checks nothing: it serves once the text is checked.
+    found_ = checked_ && pattern.compiledMatcher
+                 ? pcre2_jit_match(pattern.code, subject, PCRE2_SIZE(source_.size()), PCRE2_SIZE(offset_), 0,
+                                   pattern.data, pattern.context)
+                 : pcre2_match(pattern.code, subject, PCRE2_SIZE(source_.size()), PCRE2_SIZE(offset_),
+                               checked_ ? PCRE2_NO_UTF_CHECK : 0u, pattern.data, pattern.context);
+    checked_ = true;
+    if (found_ < 0) {
+        ended_ = true;
+        return std::nullopt;
+    }
+    const PCRE2_SIZE* spans = pcre2_get_ovector_pointer(pattern.data);
+    const Place place{qsizetype(spans[0]), qsizetype(spans[1] - spans[0])};
+    if (!global_) {
+        ended_ = true;
+        return place;
+    }
+    offset_ = place.FirstIndex + place.Length;
+    if (place.Length == 0) {
+        // One character on; a surrogate pair is one character to the engine.
+        const bool pair = offset_ + 1 < source_.size() && source_.at(offset_).isHighSurrogate() &&
+                          source_.at(offset_ + 1).isLowSurrogate();
+        offset_ += pair ? 2 : 1;
+    }
+    return place;
+}
+
+Match MatchScan::MatchOf(const Place& place) const
+{
+    // The groups are read from the engine's block before anything else matches.
+    const CompiledPattern& pattern = *pattern_;
+    const PCRE2_SIZE* spans = pcre2_get_ovector_pointer(pattern.data);
+    Match match;
+    match.FirstIndex = static_cast<std::int32_t>(place.FirstIndex);
+    match.Length = static_cast<std::int32_t>(place.Length);
+    match.Value = source_.mid(place.FirstIndex, place.Length);
+    // A group that took no part is "".
+    match.SubMatches.reserve(pattern.groups);
+    for (int g = 1; g <= pattern.groups; ++g) {
+        const bool took = g < found_ && spans[2 * g] != PCRE2_UNSET;
+        match.SubMatches.append(took ? source_.mid(qsizetype(spans[2 * g]), qsizetype(spans[2 * g + 1] - spans[2 * g]))
+                                     : QString());
+    }
+    return match;
+}
+
+std::optional<Match> MatchScan::Next()
+{
+    const std::optional<Place> place = NextPlace();
+    if (!place)
+        return std::nullopt;
+    return MatchOf(*place);
+}
+
+MatchScan RegExp::Scan(const QString& source) const
+{
+    return MatchScan(compiled(), global_, source);
 }
 
 bool RegExp::Test(const QString& source) const
 {
-    return compiled().expression.match(source).hasMatch();
+    return Scan(source).Next().has_value();
 }
 
 std::vector<Match> RegExp::Execute(const QString& source) const
 {
-    const QRegularExpression& expression = compiled().expression;
-    const int groups = expression.captureCount();
     std::vector<Match> matches;
-    qsizetype offset = 0;
-    while (offset <= source.size()) {
-        const QRegularExpressionMatch found = expression.match(source, offset);
-        if (!found.hasMatch())
-            break;
-        Match match;
-        match.FirstIndex = static_cast<std::int32_t>(found.capturedStart(0));
-        match.Length = static_cast<std::int32_t>(found.capturedLength(0));
-        match.Value = found.captured(0);
-        match.SubMatches.reserve(groups);
-        for (int g = 1; g <= groups; ++g)
-            match.SubMatches.append(found.captured(g));
-        matches.push_back(std::move(match));
-        if (!global_)
-            break;
-        offset = found.capturedEnd(0);
-        if (found.capturedLength(0) == 0) {
-            // One character on; a surrogate pair is one character to the engine.
-            const bool pair = offset + 1 < source.size() && source.at(offset).isHighSurrogate() &&
-                              source.at(offset + 1).isLowSurrogate();
-            offset += pair ? 2 : 1;
-        }
-    }
+    MatchScan scan = Scan(source);
+    while (std::optional<Match> match = scan.Next())
+        matches.push_back(std::move(*match));
     return matches;
 }
 
@@ -214,6 +304,11 @@ QString RegExp::Replace(const QString& source, const QString& replacement) const
     }
     out += QStringView(source).mid(done);
     return out;
+}
+
+bool ReplacementIsPlain(const QString& replacement)
+{
+    return !replacement.contains(u'$');
 }
 
 QString ExpandReplacement(const QString& replacement, const Match& match, const QString& source)

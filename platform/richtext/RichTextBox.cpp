@@ -1,14 +1,13 @@
 #include "platform/richtext/RichTextBox.h"
 
-#include "platform/graphics/DrawingTarget.h"
 #include "platform/textmeasure/TextMeasure.h"
 #include "platform/vbrt/Value.h"
 
-#include <QTextBlock>
-#include <QTextCharFormat>
-#include <QTextDocument>
-#include <QTextCursor>
-#include <QTextEdit>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -17,45 +16,58 @@ namespace platform::richtext {
 namespace {
 
 using platform::graphics::TwipsPerPixel;
-// The font name the program asked for; the family drawn is its installed substitute.
-constexpr int RequestedFontName = QTextFormat::UserProperty + 1;
+
+// Room between the box's edge and its text, as a text editor leaves it.
+constexpr std::int32_t TextMargin = 4 * TwipsPerPixel;
+// A line is cut into stretches at these multiples of characters from its start, as the canvas
+// cuts it: a stretch the canvas measured is not measured again.
+constexpr qsizetype Stretch = graphics::DrawingTarget::TextStretch;
 
 int ToPixels(std::int32_t twips)
 {
     return static_cast<int>(platform::vbrt::RoundHalfEven(static_cast<double>(twips) / TwipsPerPixel));
 }
 
-using platform::graphics::FromQColor;
-using platform::graphics::ToQColor;
-
-void BackColorApply(QTextEdit& edit, std::int32_t color)
+bool IsLineBreak(QChar c)
 {
-    QPalette palette = edit.palette();
-    palette.setColor(QPalette::Base, ToQColor(color));
-    palette.setColor(QPalette::Window, ToQColor(color));
-    edit.setPalette(palette);
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
 }
 
 } // namespace
+
+// Paints the box's drawing where it is exposed, and keeps the clicks on it from the window below.
+class RichTextBox::View : public QWidget {
+public:
+    View(QWidget* parent, const RichTextBox& box) : QWidget(parent), box_(box)
+    {
+        setObjectName(QStringLiteral("rtxBox"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        box_.Drawing().Render(painter, event->rect());
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    const RichTextBox& box_;
+};
 
 RichTextBox::RichTextBox(QWidget* parent) : parent_(parent) {}
 
 RichTextBox::~RichTextBox() = default; // the parent owns the widget
 
-QTextEdit* RichTextBox::edit() const
+QWidget* RichTextBox::edit() const
 {
     if (edit_)
         return edit_;
-    edit_ = new QTextEdit(parent_);
-    edit_->setObjectName(QStringLiteral("rtxBox"));
-    edit_->setAcceptRichText(false);
-    edit_->setFrameShape(QFrame::NoFrame);
-    edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    edit_->setLineWrapMode(QTextEdit::NoWrap);
+    edit_ = new View(parent_, *this);
     edit_->setEnabled(enabled_);
-    edit_->setReadOnly(locked_);
-    BackColorApply(*edit_, backColor_);
     edit_->setGeometry(ToPixels(left_), ToPixels(top_), std::max(0, ToPixels(width_)), std::max(0, ToPixels(height_)));
     edit_->setVisible(visible_);
     if (visible_)
@@ -103,219 +115,265 @@ void RichTextBox::SetVisible(bool visible)
         edit_->raise();
 }
 
-bool RichTextBox::Locked() const { return edit()->isReadOnly(); }
+bool RichTextBox::Locked() const { return locked_; }
 
-void RichTextBox::SetLocked(bool locked)
-{
-    locked_ = locked;
-    if (edit_)
-        edit_->setReadOnly(locked);
-}
+void RichTextBox::SetLocked(bool locked) { locked_ = locked; }
 
 void RichTextBox::SetBackColor(std::int32_t color)
 {
     backColor_ = color;
-    if (edit_)
-        BackColorApply(*edit_, color);
+    changed();
 }
 
 QString RichTextBox::Text() const
 {
-    QStringList lines;
-    for (QTextBlock block = edit()->document()->begin(); block.isValid(); block = block.next())
-        lines << block.text();
-    return lines.join(QStringLiteral("\r\n"));
+    return lines_.join(QStringLiteral("\r\n"));
 }
 
-namespace {
-
-// A line break is one position in the document and CR LF, two characters, in the text: offsets
-// into the text are mapped onto the document line by line.
-int DocumentPosition(const QTextDocument* document, std::int32_t offset)
+void RichTextBox::SetText(const QString& text)
 {
-    int lineStart = 0; // offset of the current line in the text
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        const int length = block.length() - 1; // without its separator
-        if (offset <= lineStart + length || !block.next().isValid())
-            return block.position() + std::clamp(offset - lineStart, 0, length);
-        lineStart += length + 2;
+    lines_.clear();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsLineBreak(text.at(i)))
+            continue;
+        lines_ << text.mid(start, i - start);
+        if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines_ << text.mid(start);
+    lineStarts_.clear();
+    qsizetype position = 0;
+    for (const QString& line : lines_) {
+        lineStarts_.push_back(position);
+        position += line.size() + 1;
+    }
+    runs_ = {Run{}};
+    anchor_ = position_ = 0;
+    changed();
+}
+
+qsizetype RichTextBox::CharacterCount() const
+{
+    return lineStarts_.back() + lines_.back().size() + 1;
+}
+
+qsizetype RichTextBox::LineOf(qsizetype position) const
+{
+    const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position);
+    return std::max<qsizetype>(0, (after - lineStarts_.begin()) - 1);
+}
+
+qsizetype RichTextBox::DocumentPosition(std::int32_t offset) const
+{
+    qsizetype textStart = 0; // offset of the current line in the text
+    for (qsizetype line = 0; line < lines_.size(); ++line) {
+        const qsizetype length = lines_.at(line).size();
+        if (offset <= textStart + length || line + 1 == lines_.size())
+            return lineStarts_[std::size_t(line)] + std::clamp<qsizetype>(offset - textStart, 0, length);
+        textStart += length + 2;
     }
     return 0;
 }
 
-std::int32_t TextOffset(const QTextDocument* document, int position)
+std::int32_t RichTextBox::TextOffset(qsizetype position) const
 {
-    const QTextBlock block = document->findBlock(position);
-    return position + block.blockNumber(); // one more character per line break before it
-}
-
-} // namespace
-
-void RichTextBox::SetText(const QString& text)
-{
-    if (updating_ > 0)
-        edit()->document()->setPlainText(text);
-    else
-        edit()->setPlainText(text);
-    QTextCursor cursor(edit()->document());
-    cursor.setPosition(0);
-    setCursor(cursor);
-}
-
-void RichTextBox::BeginUpdate()
-{
-    if (updating_++ > 0)
-        return;
-    cursor_ = edit()->textCursor();
-    QTextCursor(edit()->document()).beginEditBlock();
-}
-
-void RichTextBox::EndUpdate()
-{
-    if (updating_ == 0 || --updating_ > 0)
-        return;
-    QTextCursor(edit()->document()).endEditBlock();
-    edit()->setTextCursor(cursor_);
-}
-
-QTextCursor RichTextBox::cursor() const
-{
-    return updating_ > 0 ? cursor_ : edit()->textCursor();
-}
-
-void RichTextBox::setCursor(const QTextCursor& cursor)
-{
-    // While an update runs the widget's own cursor is left alone: moving it lays the text out.
-    if (updating_ > 0)
-        cursor_ = cursor;
-    else
-        edit()->setTextCursor(cursor);
+    return static_cast<std::int32_t>(position + LineOf(position)); // one more character per line break before it
 }
 
 std::int32_t RichTextBox::SelStart() const
 {
-    return TextOffset(edit()->document(), cursor().selectionStart());
+    return TextOffset(std::min(anchor_, position_));
 }
 
 std::int32_t RichTextBox::SelLength() const
 {
-    const QTextCursor selection = cursor();
-    return TextOffset(edit()->document(), selection.selectionEnd()) - TextOffset(edit()->document(), selection.selectionStart());
+    return TextOffset(std::max(anchor_, position_)) - TextOffset(std::min(anchor_, position_));
 }
 
 void RichTextBox::SetSelStart(std::int32_t start)
 {
     // Setting the start collapses the selection, as the old control did.
-    QTextCursor selection(edit()->document());
-    selection.setPosition(DocumentPosition(edit()->document(), std::max(start, 0)));
-    setCursor(selection);
+    anchor_ = position_ = DocumentPosition(std::max(start, 0));
 }
 
 void RichTextBox::SetSelLength(std::int32_t length)
 {
-    QTextCursor selection = cursor();
-    const int start = selection.selectionStart();
-    const std::int32_t startOffset = TextOffset(edit()->document(), start);
-    selection.setPosition(start);
-    selection.setPosition(DocumentPosition(edit()->document(), startOffset + std::max(length, 0)), QTextCursor::KeepAnchor);
-    setCursor(selection);
+    const qsizetype start = std::min(anchor_, position_);
+    anchor_ = start;
+    position_ = DocumentPosition(TextOffset(start) + std::max(length, 0));
 }
 
-QTextCharFormat RichTextBox::selectionFormat() const
+QString RichTextBox::SelText() const
 {
-    // The format of the first selected character (of the character at the caret when none is).
-    QTextCursor selection = cursor();
-    const int start = selection.selectionStart();
-    selection.setPosition(start);
-    if (start < edit()->document()->characterCount() - 1)
-        selection.setPosition(start + 1, QTextCursor::KeepAnchor);
-    return selection.charFormat();
+    return Text().mid(SelStart(), SelLength());
 }
 
-void RichTextBox::mergeIntoSelection(const QTextCharFormat& format)
+const RichTextBox::CharFormat& RichTextBox::FormatAt(qsizetype position) const
 {
-    QTextCursor selection = cursor();
-    if (selection.hasSelection())
-        selection.mergeCharFormat(format);
-    else if (updating_ > 0)
-        cursor_.mergeCharFormat(format);
-    else
-        edit()->mergeCurrentCharFormat(format);
+    const auto after =
+        std::upper_bound(runs_.begin(), runs_.end(), position, [](qsizetype p, const Run& run) { return p < run.start; });
+    return (after == runs_.begin() ? runs_.begin() : std::prev(after))->format;
 }
 
-std::int32_t RichTextBox::SelColor() const
+RichTextBox::CharFormat RichTextBox::selectionFormat() const
 {
-    return FromQColor(selectionFormat().foreground().color());
+    // The format of the first selected character, of the character at the caret when none is,
+    // and of the one before it at the end of the text.
+    const qsizetype start = std::min(anchor_, position_);
+    return FormatAt(std::max<qsizetype>(0, std::min(start, CharacterCount() - 2)));
 }
+
+template <typename Change>
+void RichTextBox::mergeIntoSelection(Change change)
+{
+    const qsizetype from = std::min(anchor_, position_);
+    const qsizetype to = std::max(anchor_, position_);
+    if (from == to)
+        return;
+    // Runs begin at both ends of the selection; the runs between them take the change.
+    const auto split = [this](qsizetype at) {
+        const auto after =
+            std::upper_bound(runs_.begin(), runs_.end(), at, [](qsizetype p, const Run& run) { return p < run.start; });
+        const auto holder = std::prev(after);
+        if (holder->start != at)
+            runs_.insert(after, Run{at, holder->format});
+    };
+    split(from);
+    split(to);
+    for (Run& run : runs_)
+        if (run.start >= from && run.start < to)
+            change(run.format);
+    std::vector<Run> merged;
+    for (const Run& run : runs_)
+        if (merged.empty() || !(merged.back().format == run.format))
+            merged.push_back(run);
+    runs_ = std::move(merged);
+    changed();
+}
+
+std::int32_t RichTextBox::SelColor() const { return selectionFormat().color; }
 
 void RichTextBox::SetSelColor(std::int32_t color)
 {
-    QTextCharFormat format;
-    format.setForeground(ToQColor(color));
-    mergeIntoSelection(format);
+    mergeIntoSelection([color](CharFormat& format) { format.color = color; });
 }
 
-QString RichTextBox::SelFontName() const
-{
-    const QTextCharFormat format = selectionFormat();
-    return format.hasProperty(RequestedFontName) ? format.stringProperty(RequestedFontName)
-                                                 : format.fontFamilies().toStringList().value(0);
-}
+QString RichTextBox::SelFontName() const { return selectionFormat().font.name; }
 
 void RichTextBox::SetSelFontName(const QString& name)
 {
-    QTextCharFormat format;
-    format.setFontFamilies({platform::textmeasure::SubstituteFontFamily(name)});
-    format.setProperty(RequestedFontName, name);
-    mergeIntoSelection(format);
+    mergeIntoSelection([&name](CharFormat& format) { format.font.name = name; });
 }
 
-double RichTextBox::SelFontSize() const
-{
-    return selectionFormat().fontPointSize();
-}
+double RichTextBox::SelFontSize() const { return selectionFormat().font.size; }
 
 void RichTextBox::SetSelFontSize(double points)
 {
-    QTextCharFormat format;
-    format.setFontPointSize(points);
-    mergeIntoSelection(format);
+    mergeIntoSelection([points](CharFormat& format) { format.font.size = static_cast<float>(points); });
 }
 
-bool RichTextBox::SelBold() const { return selectionFormat().fontWeight() >= QFont::Bold; }
+bool RichTextBox::SelBold() const { return selectionFormat().font.bold; }
 
 void RichTextBox::SetSelBold(bool on)
 {
-    QTextCharFormat format;
-    format.setFontWeight(on ? QFont::Bold : QFont::Normal);
-    mergeIntoSelection(format);
+    mergeIntoSelection([on](CharFormat& format) { format.font.bold = on; });
 }
 
-bool RichTextBox::SelItalic() const { return selectionFormat().fontItalic(); }
+bool RichTextBox::SelItalic() const { return selectionFormat().font.italic; }
 
 void RichTextBox::SetSelItalic(bool on)
 {
-    QTextCharFormat format;
-    format.setFontItalic(on);
-    mergeIntoSelection(format);
+    mergeIntoSelection([on](CharFormat& format) { format.font.italic = on; });
 }
 
-bool RichTextBox::SelStrikeThru() const { return selectionFormat().fontStrikeOut(); }
+bool RichTextBox::SelStrikeThru() const { return selectionFormat().font.strikethru; }
 
 void RichTextBox::SetSelStrikeThru(bool on)
 {
-    QTextCharFormat format;
-    format.setFontStrikeOut(on);
-    mergeIntoSelection(format);
+    mergeIntoSelection([on](CharFormat& format) { format.font.strikethru = on; });
 }
 
-bool RichTextBox::SelUnderline() const { return selectionFormat().fontUnderline(); }
+bool RichTextBox::SelUnderline() const { return selectionFormat().font.underline; }
 
 void RichTextBox::SetSelUnderline(bool on)
 {
-    QTextCharFormat format;
-    format.setFontUnderline(on);
-    mergeIntoSelection(format);
+    mergeIntoSelection([on](CharFormat& format) { format.font.underline = on; });
+}
+
+void RichTextBox::BeginUpdate()
+{
+    ++updating_;
+}
+
+void RichTextBox::EndUpdate()
+{
+    if (updating_ > 0 && --updating_ == 0)
+        changed();
+}
+
+void RichTextBox::changed()
+{
+    drawing_.reset();
+    if (edit_ && updating_ == 0)
+        edit_->update();
+}
+
+const graphics::RetainedDrawing& RichTextBox::Drawing() const
+{
+    if (drawing_)
+        return *drawing_;
+    auto drawing = std::make_unique<graphics::RetainedDrawing>();
+    drawing->SetBackColor(backColor_);
+    const QFont standard = QApplication::font();
+    const auto fontOf = [&standard](const CharFormat& format) {
+        textmeasure::FontSpec font = format.font;
+        if (font.name.isEmpty())
+            font.name = standard.family();
+        if (font.size <= 0)
+            font.size = static_cast<float>(standard.pointSizeF());
+        return font;
+    };
+    // Each line, top-anchored below the one before, as high as the highest font in it; each run of
+    // one format in it in stretches that end where the canvas ends its own.
+    double top = TextMargin;
+    std::size_t run = 0;
+    for (qsizetype line = 0; line < lines_.size(); ++line) {
+        const QString& text = lines_.at(line);
+        const qsizetype start = lineStarts_[std::size_t(line)];
+        const qsizetype end = start + text.size();
+        while (run + 1 < runs_.size() && runs_[run + 1].start <= start)
+            ++run;
+        double height = 0;
+        for (std::size_t r = run; r < runs_.size() && (r == run || runs_[r].start < std::max(end, start + 1)); ++r)
+            height = std::max(height, textmeasure::MeasureTextHeight(fontOf(runs_[r].format), QString()));
+        drawing->SetCurrentX(TextMargin);
+        drawing->SetCurrentY(static_cast<std::int32_t>(std::lround(top)));
+        for (qsizetype at = start; at < end;) {
+            while (run + 1 < runs_.size() && runs_[run + 1].start <= at)
+                ++run;
+            const qsizetype runEnd = run + 1 < runs_.size() ? std::min(end, runs_[run + 1].start) : end;
+            qsizetype stretchEnd = std::min(runEnd, start + ((at - start) / Stretch + 1) * Stretch);
+            // A character of two code units stays in one stretch.
+            if (stretchEnd < runEnd && text.at(stretchEnd - start - 1).isHighSurrogate())
+                ++stretchEnd;
+            const CharFormat& format = runs_[run].format;
+            const textmeasure::FontSpec font = fontOf(format);
+            drawing->SetFontName(font.name);
+            drawing->SetFontSize(font.size);
+            drawing->SetFontBold(font.bold);
+            drawing->SetFontItalic(font.italic);
+            drawing->SetFontStrikethru(font.strikethru);
+            drawing->SetFontUnderline(font.underline);
+            drawing->SetForeColor(format.color);
+            drawing->PrintContinued(text.mid(at - start, stretchEnd - at));
+            at = stretchEnd;
+        }
+        top += height;
+    }
+    drawing_ = std::move(drawing);
+    return *drawing_;
 }
 
 } // namespace platform::richtext

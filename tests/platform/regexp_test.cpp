@@ -56,6 +56,7 @@ TEST(RegExp, ExecuteFindsTheOldEnginesMatches)
         {"an empty match moves on one character", "x*", false, "axxb", "0:0 1:2 3:0 4:0"},
         {"a surrogate pair counts as two characters", "b", false, QStringLiteral("\U0001F600b"), "2:1"},
         {"empty matches step over a surrogate pair", "", false, QStringLiteral("\U0001F600"), "0:0 2:0"},
+        {"a text that is not whole UTF-16 has no match", "b", false, QString(QChar(0xD800)) + u'b', ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);

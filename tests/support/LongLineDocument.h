@@ -9,18 +9,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace testsupport {
 
-// Writes the document to path, its box's text `lines` lines each exactly bytes long (ASCII words
-// and blanks); returns whether it was written whole.
-inline bool LongLineDocumentWrite(const QString& path, qsizetype bytes, qsizetype lines = 1)
+// Writes the document to path, its box's text `lines` lines each exactly bytes long in Shift_JIS
+// (words repeated: by default ASCII words and blanks; a character of two bytes fills an even
+// count); returns whether it was written whole.
+inline bool LongLineDocumentWrite(const QString& path, qsizetype bytes, qsizetype lines = 1,
+                                  const QString& words = QStringLiteral("ABCDEFGHIJ abcdefghij 0123456789 "))
 {
-    const QString words = QStringLiteral("ABCDEFGHIJ abcdefghij 0123456789 ");
+    std::vector<qsizetype> widths;
+    for (const QChar c : words)
+        widths.push_back(platform::codepage::ByteWidth(QString(c)));
     QString line;
     line.reserve(bytes);
-    while (line.size() < bytes)
-        line += words;
-    line.truncate(bytes);
+    qsizetype filled = 0;
+    for (qsizetype k = 0; filled + widths[k] <= bytes; k = (k + 1) % words.size()) {
+        line += words.at(k);
+        filled += widths[k];
+    }
     QStringList text;
     for (qsizetype n = 0; n < lines; ++n)
         text << line;

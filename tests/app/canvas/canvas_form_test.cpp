@@ -5,13 +5,13 @@
 
 #include "app/core/ApplicationGlobals.h"
 #include "platform/richtext/RichTextBox.h"
+#include "platform/textmeasure/TextMeasure.h"
 #include "support/RaisedError.h"
 
 #include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -400,14 +400,58 @@ TEST_F(CanvasFormTest, TheRichTextBoxCountsALineBreakAsCarriageReturnAndLineFeed
         {"first line", 1, 1, "b"},
         {"second line", 4, 2, "cd"},
         {"third line", 9, 1, "f"},
-        {"across a line break", 5, 4, QStringLiteral("d\u2029e")},
+        {"across a line break", 5, 4, QStringLiteral("d\r\ne")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         rtx.SetSelStart(row.start);
         rtx.SetSelLength(row.length);
-        EXPECT_EQ(rtx.widget()->textCursor().selectedText(), row.selected);
+        EXPECT_EQ(rtx.SelText(), row.selected);
         EXPECT_EQ(rtx.SelStart(), row.start);
         EXPECT_EQ(rtx.SelLength(), row.length);
     }
+}
+
+// The text is drawn in stretches of a line, each in its characters' format where the text before
+// it ends: a match far along a long line is blue where it stands and nowhere else.
+TEST_F(CanvasFormTest, TheRichTextBoxDrawsAMatchFarAlongALongLineWhereItStands)
+{
+    platform::richtext::RichTextBox& rtx = form.rtxBox;
+    const QString before = QString(600, QChar(u'あ'));
+    const QString match = QStringLiteral("検索");
+    rtx.Move(0, 0, 20000000, 600);
+    rtx.SetVisible(true);
+    rtx.BeginUpdate();
+    rtx.SetText(before + match + QString(10, QChar(u'あ')));
+    rtx.SetSelStart(0);
+    rtx.SetSelLength(rtx.Text().size());
+    rtx.SetSelFontName(QStringLiteral("ＭＳ ゴシック"));
+    rtx.SetSelFontSize(9);
+    rtx.SetSelStart(static_cast<std::int32_t>(before.size()));
+    rtx.SetSelLength(static_cast<std::int32_t>(match.size()));
+    rtx.SetSelColor(0xFF0000);
+    rtx.SetSelBold(true);
+    rtx.SetSelStart(0);
+    rtx.EndUpdate();
+
+    platform::textmeasure::FontSpec font{QStringLiteral("ＭＳ ゴシック"), 9};
+    const double left = 4 * 15 + platform::textmeasure::MeasureTextWidth(font, before);
+    font.bold = true;
+    const double right = left + platform::textmeasure::MeasureTextWidth(font, match);
+    // The pixels around the match, a few before it and after it.
+    const int from = static_cast<int>(left / 15) - 20;
+    const QImage seen = rtx.widget()->grab(QRect(from, 0, static_cast<int>((right - left) / 15) + 40, 40)).toImage();
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < seen.width(); ++x)
+        for (int y = 0; y < seen.height(); ++y) {
+            const QColor c = seen.pixelColor(x, y);
+            if (c.blue() > 128 && c.red() < 100 && c.green() < 100) {
+                first = first < 0 ? from + x : first;
+                last = from + x;
+            }
+        }
+    ASSERT_GE(first, 0) << "the match is drawn in blue";
+    EXPECT_GE(first, static_cast<int>(left / 15) - 1);
+    EXPECT_LE(last, static_cast<int>(right / 15) + 2);
 }

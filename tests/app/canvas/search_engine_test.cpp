@@ -9,7 +9,6 @@
 #include "platform/richtext/RichTextBox.h"
 #include "platform/vbrt/Error.h"
 
-#include <QTextEdit>
 
 namespace search_test {
 namespace {
@@ -291,6 +290,133 @@ TEST_F(SearchEngineTest, AReplacementWiderThanAWidthHoldsIsRefusedNamingItsBoxAn
     }
     EXPECT_EQ(Box(shown.Canvas, shown.Box).text.text, before.text);
     EXPECT_EQ(Box(shown.Canvas, shown.Box).text.size, before.size);
+}
+
+// A box of one long line, its text put in as it is, with the search on it alone; "first:length"
+// of the first and last matches the search shows.
+class LongLineTest : public SearchEngineTest {
+protected:
+    void longLine(const QString& text)
+    {
+        open(write(QStringLiteral("long.txt"),
+                   paddraw_test::DocumentBytes({"&&document", "&&routine", "&&text", "Long", "&&block", "&&text",
+                                                "x", "&&end-routine", "&&end-document"})));
+        PadDrawRefresh(-1);
+        ApplicationGlobals.CurrentCanvasIndex = 1;
+        Box(1, 2).text = TextInfoMake(text);
+        TextSizeMeasure(Box(1, 2).text, 1);
+    }
+    struct Shown {
+        int count = 0;
+        QStringList head;
+        QStringList tail;
+    };
+    // Every match to the end, without the overlay; the search must end within limit shows.
+    static Shown ShowAll(int limit)
+    {
+        Shown shown;
+        for (SearchNextShow(false); SearchFound() && shown.count <= limit; SearchNextShow(false)) {
+            const SearchMatchRecord& m = Search.SearchCurrentMatch;
+            const QString at = QStringLiteral("%1:%2").arg(m.FirstIndex).arg(m.Length);
+            if (shown.head.size() < 4)
+                shown.head << at;
+            shown.tail << at;
+            if (shown.tail.size() > 2)
+                shown.tail.removeFirst();
+            ++shown.count;
+        }
+        return shown;
+    }
+};
+
+TEST_F(LongLineTest, EveryMatchIsShownOnceAndReplaceAllReplacesEachAsFound)
+{
+    const QString pair = QStringLiteral("\U0001F600");
+    const std::int32_t block = TagId::Block; // the long line alone, not the routine's name
+    struct Row {
+        const char* why;
+        Conditions conditions;
+        QString text;
+        int count;
+        QString head;
+        QString tail;
+        QString replacement;
+        QString replaced;
+    };
+    const Row rows[] = {
+        {"overlapping candidates, more than a 16-bit count: each match starts where the one before ended",
+         {"aa", false, false, false, block}, QString(66001, u'a'), 33000, "0:2 2:2 4:2 6:2", "65996:2 65998:2", "b",
+         QString(33000, u'b') + u'a'},
+        {"empty matches of a pattern, also right after a match and at the end", {"x*", false, false, true, block},
+         QStringLiteral("axx").repeated(12000), 24001, "0:0 1:2 3:0 4:2", "35998:2 36000:0", "-",
+         QStringLiteral("-a-").repeated(12000) + u'-'},
+        {"letter case ignored", {"ab", false, false, false, block}, QStringLiteral("aBAb").repeated(9000), 18000, "0:2 2:2 4:2 6:2",
+         "35996:2 35998:2", "x", QStringLiteral("xx").repeated(9000)},
+        {"letter case kept", {"Ab", true, false, false, block}, QStringLiteral("aBAb").repeated(9000), 9000, "2:2 6:2 10:2 14:2",
+         "35994:2 35998:2", "z", QStringLiteral("aBz").repeated(9000)},
+        {"every $ form: groups, the match, a dollar; the texts around a match within the match alone",
+         {"(a)(b)", false, false, true, block}, QStringLiteral("abc").repeated(12000), 12000, "0:2 3:2 6:2 9:2",
+         "35994:2 35997:2", "$2$1[$&]$$<$`|$'>", QStringLiteral("ba[ab]$<|>c").repeated(12000)},
+        {"surrogate pairs: an empty match steps over a pair whole", {"b*", false, false, true, block},
+         (pair + u'b').repeated(12000), 24001, "0:0 2:1 3:0 5:1", "35999:1 36000:0", "-",
+         (u'-' + pair + u'-').repeated(12000) + u'-'},
+        {"surrogate pairs: a dot takes a pair whole", {".", false, false, true, block}, (pair + u'b').repeated(12000), 24000,
+         "0:2 2:1 3:2 5:1", "35997:2 35999:1", "x", QString(24000, u'x')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        longLine(row.text);
+        Apply(row.conditions);
+        ASSERT_TRUE(SearchExecute());
+        const Shown shown = ShowAll(row.count);
+        EXPECT_EQ(shown.count, row.count);
+        EXPECT_EQ(shown.head.join(u' ').toStdString(), row.head.toStdString());
+        EXPECT_EQ(shown.tail.join(u' ').toStdString(), row.tail.toStdString());
+
+        ApplicationGlobals.SearchSettings.ReplaceText = row.replacement;
+        ASSERT_TRUE(SearchExecute());
+        SearchNextShow(false);
+        ReplaceToEnd();
+        EXPECT_FALSE(SearchFound());
+        EXPECT_TRUE(Box(1, 2).text.text == row.replaced) << "replaced: " << Box(1, 2).text.text.left(40).toStdString();
+    }
+}
+
+TEST_F(LongLineTest, TheSearchGoesOnAfterAReplacementAndReplaceAllTakesTheRestFromTheMatchShown)
+{
+    longLine(QStringLiteral("ab").repeated(20000));
+    Apply({"ab"});
+    ApplicationGlobals.SearchSettings.ReplaceText = QStringLiteral("xyz");
+    ASSERT_TRUE(SearchExecute());
+    SearchNextShow();
+    ReplaceCurrent();
+    ReplaceCurrent(); // the match shown is replaced once however often it is asked
+    SearchNextShow();
+    EXPECT_EQ(Where(Search.SearchCurrentMatch), "1:2:-1:1 3:2") << "right after the replacement";
+    EXPECT_TRUE(Search.SearchCurrentMatch.Text.startsWith(QStringLiteral("xyzab")));
+    SearchNextShow();
+    EXPECT_EQ(Where(Search.SearchCurrentMatch), "1:2:-1:1 5:2");
+
+    // Too wide for the chart: refused whole, and the matches after it are still there to show.
+    const QString before = Box(1, 2).text.text;
+    {
+        testsupport::HugeTextMeasurer huge;
+        huge.perCharacter = 1e5;
+        huge.lineHeight = 250;
+        const testsupport::MeasuringWith measuring(huge);
+        EXPECT_THROW(ReplaceToEnd(), platform::vbrt::Error);
+    }
+    EXPECT_TRUE(Box(1, 2).text.text == before);
+    EXPECT_TRUE(SearchFound());
+    SearchNextShow();
+    EXPECT_EQ(Where(Search.SearchCurrentMatch), "1:2:-1:1 7:2");
+
+    ReplaceToEnd();
+    EXPECT_FALSE(SearchFound());
+    EXPECT_TRUE(Box(1, 2).text.text == QStringLiteral("xyzabab") + QStringLiteral("xyz").repeated(19997))
+        << Box(1, 2).text.text.left(40).toStdString();
+    EXPECT_EQ(Box(1, 2).text.flags & 1, 1) << "the replaced text is drawn again";
+    EXPECT_FALSE(Form(1).rtxBox.Visible());
 }
 
 } // namespace
