@@ -365,6 +365,9 @@ TEST(ProgramStartRun, ARunThatCannotReachItsDisplayEndsWithAFailureSayingSo)
 TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
 {
     QTemporaryDir files;
+    // A print system that takes connections and never answers.
+    const testsupport::SilentPrintSystem silent(files.filePath(QStringLiteral("silent.sock")));
+    ASSERT_TRUE(silent.Listening());
     const QString gone = files.filePath(QStringLiteral("gone.pad"));
     const QString notes = files.filePath(QStringLiteral("notes.pad"));
     QFile notesFile(notes);
@@ -381,9 +384,6 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         if (name != QLatin1String("libTavelinCom10.so")) {
             ASSERT_TRUE(QFile::link(built.filePath(name), alone + QLatin1Char('/') + name));
         }
-    // A print system that takes connections and never answers.
-    const testsupport::SilentPrintSystem silent(files.filePath(QStringLiteral("silent.sock")));
-    ASSERT_TRUE(silent.Listening());
     struct Row {
         const char* why;
         QString program;
@@ -395,12 +395,6 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         {"a missing file", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), gone},
          {QStringLiteral("ファイルが見つかりません。 (%1)").arg(gone)}},
         {"a file that is no document", QStringLiteral(VELLUMORA_PROGRAM), {notes, QStringLiteral("/P")}, {notes}},
-        // The print system is asked where nothing listens: it is named as not answering, never as
-        // no printer installed.
-        {"no print system to reach", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), chart},
-         {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)").arg(files.filePath(QStringLiteral("nobody-listens.sock")))}},
-        {"no services library", alone + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
-         {QStringLiteral("%1/libTavelinCom10.so が見つかりません。").arg(alone)}},
         // A print shows no window: where there is no display it goes as far as the print system.
         {"no display", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), chart},
          {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)").arg(files.filePath(QStringLiteral("nobody-listens.sock")))},
@@ -409,6 +403,12 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         {"a print system that never answers", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), chart},
          {QStringLiteral("Vellumora: 印刷ｼｽﾃﾑが応答しません。 (%1)\n").arg(silent.Path())},
          [&](QProcessEnvironment& env) { env.insert(QStringLiteral("CUPS_SERVER"), silent.Path()); }},
+        // The print system is asked where nothing listens: it is named as not answering, never as
+        // no printer installed.
+        {"no print system to reach", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), chart},
+         {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)").arg(files.filePath(QStringLiteral("nobody-listens.sock")))}},
+        {"no services library", alone + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
+         {QStringLiteral("%1/libTavelinCom10.so が見つかりません。").arg(alone)}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);

@@ -9,9 +9,9 @@
 #include "app/core/Utilities.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/filesystem/FileSystem.h"
-#include "platform/printer/PrintSystem.h"
 #include "platform/report/Report.h"
 #include "platform/system/System.h"
+#include "platform/printer/PrintSystem.h"
 
 #include <QDir>
 #include <QFile>
