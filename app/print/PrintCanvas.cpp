@@ -360,14 +360,17 @@ void PrintCanvas::OutputRun(std::int32_t mode, QPushButton* button)
             return;
         if (mode == ImageOutput::Pdf && PDFFileSelect())
             return;
-        // A print that the print system would not take is refused before anyone waits for the
-        // layout.
-        if (mode == ImageOutput::Print)
-            platform::report::PrintReadyCheck();
+        // Every question to the print system waits in the progress dialog when it is not
+        // answered at once, and 取消 gives it up.
+        const PrintSystemWaitShown waitShown(this);
         // Either half of the job clears the dialog caption when it ends. When this dialog stays
         // open (the job stopped, was refused or failed), the caption names it again, before the
         // error of a failure is shown.
         try {
+            // A print that the print system would not take is refused before anyone waits for
+            // the layout.
+            if (mode == ImageOutput::Print)
+                platform::report::PrintReadyCheck();
             WaitScreen wait(this);
             if (wait.WaitScreenStart(list)) {
                 ModalWindowShow(windowTitle());
@@ -384,7 +387,14 @@ void PrintCanvas::OutputRun(std::int32_t mode, QPushButton* button)
                 reshown_ = true;
             }
             ModalWindowShow(windowTitle());
-            throw;
+            // A user who gave up waiting for the print system stopped the print, as a cancelled
+            // layout does: the dialog stays open, and nothing more is said.
+            try {
+                throw;
+            } catch (const platform::vbrt::Error& error) {
+                if (error.number() != platform::vbrt::ErrorNumber::CancelSelected)
+                    throw;
+            }
         }
     });
     if (done)

@@ -8,6 +8,7 @@
 #include "app/diagram/BoxList.h"
 #include "app/print/PrintJob.h"
 #include "app/print/PrintLayout.h"
+#include "platform/printer/PrintSystem.h"
 #include "platform/vbrt/Value.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -34,6 +36,11 @@ constexpr std::int32_t BarLimit = 32767;
 // it has come. Showing every box would cost more than the layout itself: a label's text and a
 // repaint each time.
 constexpr qint64 YieldMilliseconds = 20;
+
+// An answer of the print system that comes within this time is waited for without a dialog.
+constexpr std::chrono::milliseconds QuickAnswer{300};
+// How often the dialog looks whether the request it waits for has finished.
+constexpr int RequestLookMilliseconds = 50;
 
 } // namespace
 
@@ -98,6 +105,28 @@ bool WaitScreen::WaitScreenStart(const std::vector<std::int16_t>& canvasNo)
     if (failure_)
         std::rethrow_exception(std::exchange(failure_, nullptr));
     return stopped;
+}
+
+bool WaitScreen::PrintSystemWait(platform::printer::PendingRequest& request)
+{
+    ProgressPrepare({});
+    // Nothing to count: the bar only shows that the program is waiting.
+    prbWaitScreen->setRange(0, 0);
+    lblCanvasTitle->setText(QStringLiteral("印刷ｼｽﾃﾑの応答を待っています。"));
+    lblProgressMessage->clear();
+    pending_ = &request;
+    running_ = true;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [this] {
+        if (pending_->Finished() && !telling_)
+            accept();
+    });
+    look.start(RequestLookMilliseconds);
+    exec();
+    look.stop();
+    pending_ = nullptr;
+    running_ = false;
+    return cancelRequested;
 }
 
 void WaitScreen::showEvent(QShowEvent* event)
@@ -225,7 +254,13 @@ void WaitScreen::ProgressDisplay()
 
 void WaitScreen::cmdCancel_Click()
 {
+    // A wait on the print system is given up before the box: an answer that comes while the box
+    // is open must not make the print the user stopped.
+    if (pending_)
+        pending_->Cancel();
+    telling_ = true;
     InformationMessageBox(QStringLiteral("印刷処理を取消ました。"));
+    telling_ = false;
     cancelRequested = true;
 }
 
@@ -247,6 +282,21 @@ void WaitScreen::keyPressEvent(QKeyEvent* event)
     DebugKeyCheck(key, static_cast<int>(event->modifiers()), this);
     if (key != 0)
         QDialog::keyPressEvent(event);
+}
+
+PrintSystemWaitShown::PrintSystemWaitShown(QWidget* owner)
+{
+    platform::printer::SetRequestWait([owner](platform::printer::PendingRequest& request) {
+        if (request.WaitFor(QuickAnswer))
+            return;
+        WaitScreen wait(owner && !owner->isVisible() ? owner->parentWidget() : owner);
+        wait.PrintSystemWait(request);
+    });
+}
+
+PrintSystemWaitShown::~PrintSystemWaitShown()
+{
+    platform::printer::SetRequestWait({});
 }
 
 } // namespace vellumora

@@ -17,6 +17,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace platform::printer {
+class PendingRequest;
+}
+
 namespace vellumora {
 
 class WaitScreen : public QDialog {
@@ -34,6 +38,10 @@ public:
     // returns true when the job stopped early (cancelled or refused by the layout). An error the
     // job raised is raised again here, once the dialog has closed and the job's work is gone.
     bool WaitScreenStart(const std::vector<std::int16_t>& canvasNo);
+
+    // Shows the dialog while a request to the print system is under way, which Cancel gives up;
+    // returns once the request has finished: true when the user cancelled.
+    bool PrintSystemWait(platform::printer::PendingRequest& request);
 
     // Progress calls; each answers whether the user asked to stop.
     void ProgressCaption(const QString& canvasTitle);
@@ -81,9 +89,22 @@ private:
     QString progressMessage;
     bool cancelRequested = false;
     bool running_ = false;
+    platform::printer::PendingRequest* pending_ = nullptr; // the request waited for, if any
+    bool telling_ = false;                                  // the box of a cancel is open
     std::exception_ptr failure_;
     QElapsedTimer sinceEvents_;
     QElapsedTimer sinceShown_;
+};
+
+// While it lives, a request to the print system that does not answer at once is waited for in
+// the progress dialog, over owner (over the window behind it while owner is hidden for the
+// output), whose Cancel gives the request up; the windows keep answering meanwhile.
+class PrintSystemWaitShown {
+public:
+    explicit PrintSystemWaitShown(QWidget* owner);
+    ~PrintSystemWaitShown();
+    PrintSystemWaitShown(const PrintSystemWaitShown&) = delete;
+    PrintSystemWaitShown& operator=(const PrintSystemWaitShown&) = delete;
 };
 
 } // namespace vellumora

@@ -22,6 +22,7 @@
 #include "app/core/Processing.h"
 #include "app/core/Utilities.h"
 #include "platform/msgbox/MsgBox.h"
+#include "platform/printer/PrintSystem.h"
 #include "platform/system/EndedCopies.h"
 #include "platform/system/System.h"
 #include "platform/vbrt/Error.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -64,6 +66,16 @@ void StartupAbandon(const QSet<QString>& started)
     }
     CleanUp(DebugLogClose);
     CleanUp(BasicDefineTerminate);
+}
+
+// A print of the command line ended from outside once the print system has taken its job says
+// so: a script that prints again on a failure status must not print it twice. A hand-over under
+// way is given a moment for its answer. Touches nothing of the window thread's.
+void JobTakenSay()
+{
+    platform::printer::HandOverSettle(std::chrono::seconds(2));
+    if (const auto taken = platform::printer::TakenJob())
+        platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), platform::printer::JobTakenText(*taken));
 }
 
 } // namespace
@@ -142,8 +154,11 @@ void EndOnTerminationRequest()
     // Taken now, on the window thread: the end of a busy program runs on another thread and may
     // read nothing the window thread changes.
     const QString lock = AddOnInstanceLockFile();
+    const bool commandLinePrint = CommandLineRead(QCoreApplication::arguments()).option == QLatin1String("/P");
     platform::system::SetTerminationHandler(
-        [](int signal) {
+        [commandLinePrint](int signal) {
+            if (commandLinePrint)
+                JobTakenSay();
             ApplicationGlobals.ApplicationClosing = true;
             try {
                 AppTerminate();
@@ -152,7 +167,9 @@ void EndOnTerminationRequest()
             }
             platform::system::EndBySignal(signal);
         },
-        [lock](int) {
+        [lock, commandLinePrint](int) {
+            if (commandLinePrint)
+                JobTakenSay();
             // What this copy made, as the usual end removes it: never an entry of the user's
             // because of its name.
             platform::system::RemoveWorkOfThisCopy();

@@ -36,16 +36,6 @@ UnattendedState& UnattendedRun()
     return state;
 }
 
-// Lines end as the terminal ends them, whatever the box's text carries.
-void WriteToStandardError(const Shown& box)
-{
-    QString text = box.title + QStringLiteral(": ") + box.prompt;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QByteArray bytes = (text + QLatin1Char('\n')).toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
-}
-
 std::vector<std::int16_t> ButtonsOf(std::int32_t buttons)
 {
     switch (buttons & 7) {
@@ -122,7 +112,7 @@ std::int16_t MsgBox(const QString& prompt, std::int32_t buttons, const QString& 
     if (UnattendedRun().on) {
         // A copy: the report may show boxes of its own.
         const Shown box = ShownBoxes().back();
-        WriteToStandardError(box);
+        StandardErrorWrite(box.title, box.prompt);
         if (UnattendedRun().report)
             UnattendedRun().report(box);
         return DefaultAnswer(buttons);
@@ -153,6 +143,16 @@ std::int16_t MsgBox(const QString& prompt, std::int32_t buttons, const QString& 
         if (box.clickedButton() == button)
             return answer;
     return escape ? escape : answers.back();
+}
+
+void StandardErrorWrite(const QString& title, const QString& prompt)
+{
+    // Lines end as the terminal ends them, whatever the text carries.
+    QString text = title + QStringLiteral(": ") + prompt;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QByteArray bytes = (text + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 void SetUnattended(bool unattended, std::function<void(const Shown&)> report)

@@ -71,4 +71,8 @@ QStringList ShownPrompts();
 void SetUnattended(bool unattended, std::function<void(const Shown&)> report = {});
 bool Unattended();
 
+// Writes a message on standard error as an unattended box writes it: the title, ": " and the
+// text, on lines of the terminal's. Safe on any thread.
+void StandardErrorWrite(const QString& title, const QString& prompt);
+
 } // namespace platform::msgbox

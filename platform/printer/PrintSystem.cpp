@@ -5,15 +5,144 @@
 
 #include <cups/cups.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform::printer {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// How often a request that waits on the print system looks up: whether it was cancelled, and
+// how long the print system has said nothing.
+constexpr double LookUpSeconds = 0.2;
+// A request still under way past every bound of its own is given up for lost.
+constexpr auto LostLimit = ConnectLimit + 3 * SilenceLimit;
+
 std::function<QueueAnswer(const QString&)> gQueueAnswer;
 std::function<QueueAnswer(const QString&, const QString&)> gSubmissionAnswer;
+RequestWait gRequestWait;
+std::atomic<std::int64_t> gSilenceMilliseconds{0};
+
+std::chrono::milliseconds Silence()
+{
+    const std::int64_t seam = gSilenceMilliseconds.load();
+    return seam > 0 ? std::chrono::milliseconds(seam) : SilenceLimit;
+}
+
+// A request on a thread of its own. The calling thread waits for it and may cancel it; the
+// request's thread alone talks to the print system, and the CUPS library asks it, while it
+// waits, whether to wait on.
+class Request final : public PendingRequest {
+public:
+    bool Finished() const override
+    {
+        const std::lock_guard lock(mutex_);
+        return finished_;
+    }
+
+    bool WaitFor(std::chrono::milliseconds limit) override
+    {
+        std::unique_lock lock(mutex_);
+        return done_.wait_for(lock, limit, [this] { return finished_; });
+    }
+
+    void Cancel() override
+    {
+        cancelled_.store(true);
+        std::atomic_ref<int>(connectCancel_).store(1);
+    }
+
+    bool Cancelled() const { return cancelled_.load(); }
+
+    QueueAnswer Answer() const
+    {
+        const std::lock_guard lock(mutex_);
+        return answer_;
+    }
+
+    void Finish(QueueAnswer answer)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            answer_ = std::move(answer);
+            finished_ = true;
+        }
+        done_.notify_all();
+    }
+
+    // The request's own thread from here on.
+
+    // The CUPS library stops connecting once this holds 1.
+    int* ConnectCancel() { return &connectCancel_; }
+
+    // A request to the print system begins: its silence counts from now.
+    void Heard() { heard_ = Clock::now(); }
+
+    // The file being sent in the request, whose reading shows that the print system takes it;
+    // -1 when none.
+    void Sending(int file)
+    {
+        file_ = file;
+        sent_ = file < 0 ? 0 : ::lseek(file, 0, SEEK_CUR);
+    }
+
+    // Asked by the CUPS library after each look-up time in which the print system said nothing.
+    static int KeepWaiting(http_t*, void* data) { return static_cast<Request*>(data)->KeepWaiting() ? 1 : 0; }
+
+    // True once a wait of the request was given up because the print system said nothing.
+    bool Silent() const { return silent_; }
+
+private:
+    bool KeepWaiting()
+    {
+        if (cancelled_.load())
+            return false;
+        if (file_ >= 0) {
+            if (const off_t sent = ::lseek(file_, 0, SEEK_CUR); sent != sent_) {
+                sent_ = sent;
+                Heard();
+            }
+        }
+        if (Clock::now() - heard_ < Silence())
+            return true;
+        silent_ = true;
+        return false;
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    QueueAnswer answer_;
+    std::atomic<bool> cancelled_{false};
+    int connectCancel_ = 0;
+    Clock::time_point heard_ = Clock::now();
+    bool silent_ = false;
+    int file_ = -1;
+    off_t sent_ = 0;
+};
+
+std::mutex gTakenMutex;
+std::optional<QueueAnswer> gTaken;
+std::weak_ptr<Request> gHandOver;
+
+// Keeps the answer of a submission when it says a job was taken.
+void Taken(const QueueAnswer& answer)
+{
+    if (answer.answer != PrintAnswer::Ready || answer.job <= 0)
+        return;
+    const std::lock_guard lock(gTakenMutex);
+    gTaken = answer;
+}
 
 // The queue the user's environment names for a print, as the print system's own commands take
 // it: LPDEST first, then PRINTER unless it is the historical "lp".
@@ -28,83 +157,125 @@ QString EnvironmentQueue()
     return {};
 }
 
-// Whether the print system takes a connection at all: a request that fails leaves the cause to
-// guess, and "no such queue" must not stand for "nobody answered".
-bool ServerAnswers()
-{
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
-    if (!http)
-        return false;
-    httpClose(http);
-    return true;
-}
-
-// A print system that does not answer gives no reason: the answer names where it was looked for.
-QueueAnswer NotAnswering(const QString& queue)
-{
-    return {PrintAnswer::NotAnswering, queue, QString::fromLocal8Bit(cupsServer())};
-}
-
 QString LastReason()
 {
     const char* text = cupsLastErrorString();
     return text ? QString::fromUtf8(text) : QString();
 }
 
-// The answer to a request about the queue that failed, by the print system's status.
-QueueAnswer FailedAnswer(const QString& queue)
-{
-    QueueAnswer answer{PrintAnswer::Refused, queue, LastReason()};
-    switch (cupsLastError()) {
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-    case IPP_STATUS_ERROR_INTERNAL:
-        if (!ServerAnswers())
-            return NotAnswering(queue);
-        break;
-    case IPP_STATUS_ERROR_NOT_FOUND:
-        answer.answer = PrintAnswer::Missing;
-        break;
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-        answer.answer = PrintAnswer::NotAccepting;
-        break;
-    default:
-        break;
+// A connection of the request's own to the print system, whose waits the request bounds.
+class Connection {
+public:
+    explicit Connection(Request& request) : request_(request), server_(QString::fromLocal8Bit(cupsServer()))
+    {
+        request.Heard();
+        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                             static_cast<int>(ConnectLimit.count()), request.ConnectCancel());
+        if (http_)
+            httpSetTimeout(http_, LookUpSeconds, &Request::KeepWaiting, &request_);
     }
-    return answer;
-}
+    ~Connection()
+    {
+        if (http_)
+            httpClose(http_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 
-// The default queue's name; empty when there is none or the print system does not answer.
-QString DefaultQueue()
-{
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!dest)
-        return {};
-    const QString name = QString::fromLocal8Bit(dest->name);
-    cupsFreeDests(1, dest);
-    return name;
-}
+    http_t* Http() const { return http_; }
 
-QueueAnswer AskPrintSystem(QString queue)
-{
-    if (queue.isEmpty())
-        queue = EnvironmentQueue();
-    if (queue.isEmpty())
-        queue = DefaultQueue();
-    if (queue.isEmpty()) {
-        return ServerAnswers() ? QueueAnswer{PrintAnswer::NoPrinter} : NotAnswering({});
+    // Sends the request (with the file's contents from its current place, when one is given)
+    // and reads the answer; nullptr when none came.
+    ipp_t* Send(ipp_t* request, const char* resource, int file = -1)
+    {
+        request_.Heard();
+        request_.Sending(file);
+        ipp_t* response = cupsDoIORequest(http_, request, resource, file, -1);
+        request_.Sending(-1);
+        return response;
     }
 
+    // Where no answer came: given up by the user, or the print system said nothing, named by
+    // where it was looked for.
+    QueueAnswer Unanswered(const QString& queue) const
+    {
+        if (request_.Cancelled())
+            return {PrintAnswer::Cancelled, queue};
+        return {PrintAnswer::NotAnswering, queue, server_};
+    }
+
+    // The answer to a request about the queue that failed. Only what the print system said is a
+    // refusal, in its words; a request that got no answer (silence, a connection cut, an answer
+    // that could not be read) is no refusal, and the library's text of it is a left-over.
+    QueueAnswer Failed(const QString& queue, const ipp_t* response) const
+    {
+        if (request_.Cancelled() || request_.Silent())
+            return Unanswered(queue);
+        if (!response && httpGetStatus(http_) < HTTP_STATUS_BAD_REQUEST)
+            return Unanswered(queue);
+        QueueAnswer answer{PrintAnswer::Refused, queue, LastReason()};
+        switch (cupsLastError()) {
+        case IPP_STATUS_ERROR_NOT_FOUND:
+            answer.answer = PrintAnswer::Missing;
+            break;
+        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+            answer.answer = PrintAnswer::NotAccepting;
+            break;
+        default:
+            break;
+        }
+        return answer;
+    }
+
+private:
+    Request& request_;
+    QString server_;
+    http_t* http_ = nullptr;
+};
+
+bool Answered(const ipp_t* response)
+{
+    return response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+QByteArray PrinterUri(const QString& queue)
+{
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
                      queue.toUtf8().constData());
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    return uri;
+}
+
+QueueAnswer AskPrintSystem(Request& request, QString queue)
+{
+    if (queue.isEmpty())
+        queue = EnvironmentQueue();
+    Connection connection(request);
+    if (!connection.Http())
+        return connection.Unanswered(queue);
+    if (queue.isEmpty()) {
+        request.Heard();
+        cups_dest_t* dest = cupsGetNamedDest(connection.Http(), nullptr, nullptr);
+        if (!dest) {
+            // The print system that says it has no default has answered.
+            if (!request.Cancelled() && !request.Silent() &&
+                (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE))
+                return {PrintAnswer::NoPrinter};
+            return connection.Failed({}, nullptr);
+        }
+        queue = QString::fromLocal8Bit(dest->name);
+        cupsFreeDests(1, dest);
+    }
+
+    ipp_t* ask = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(queue).constData());
     static const char* const wanted[] = {"printer-is-accepting-jobs", "printer-state-message"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = connection.Send(ask, "/");
+    if (!Answered(response)) {
+        const QueueAnswer failed = connection.Failed(queue, response);
         ippDelete(response);
-        return FailedAnswer(queue);
+        return failed;
     }
     QueueAnswer answer{PrintAnswer::Ready, queue};
     ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
@@ -117,6 +288,85 @@ QueueAnswer AskPrintSystem(QString queue)
     return answer;
 }
 
+QueueAnswer SubmitToPrintSystem(Request& request, const QString& queue, const QString& file, const QString& title,
+                                const QString& media)
+{
+    const int data = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (data < 0)
+        return {PrintAnswer::Refused, queue, QString::fromLocal8Bit(std::strerror(errno))};
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{data};
+    Connection connection(request);
+    if (!connection.Http())
+        return connection.Unanswered(queue);
+
+    ipp_t* job = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(job, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(queue).constData());
+    ippAddString(job, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(job, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.toUtf8().constData());
+    ippAddString(job, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/pdf");
+    if (!media.isEmpty()) {
+        cups_option_t* options = nullptr;
+        const int count = cupsAddOption("media", media.toUtf8().constData(), 0, &options);
+        cupsEncodeOptions2(job, count, options, IPP_TAG_JOB);
+        cupsFreeOptions(count, options);
+    }
+    const QByteArray resource = QByteArrayLiteral("/printers/") + queue.toUtf8();
+    ipp_t* response = connection.Send(job, resource.constData(), data);
+    if (!Answered(response)) {
+        const QueueAnswer failed = connection.Failed(queue, response);
+        ippDelete(response);
+        return failed;
+    }
+    QueueAnswer answer{PrintAnswer::Ready, queue};
+    if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+        answer.job = ippGetInteger(id, 0);
+    ippDelete(response);
+    if (answer.job <= 0)
+        return {PrintAnswer::Refused, queue};
+    // Known at once: an end forced from outside may ask before the caller has the answer.
+    Taken(answer);
+    return answer;
+}
+
+// Nobody is there to type a password: a print system that asks for one refuses the request.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*)
+{
+    return nullptr;
+}
+
+// Runs the work on a thread of its own and passes the wait as the program says; the answer, or
+// not answering when the request outlived every bound of its own.
+QueueAnswer Run(std::function<QueueAnswer(Request&)> work, bool handOver)
+{
+    auto request = std::make_shared<Request>();
+    if (handOver) {
+        const std::lock_guard lock(gTakenMutex);
+        gHandOver = request;
+    }
+    // Left to end by itself: a request given up for lost must not hold the program.
+    std::thread([request, work = std::move(work)] {
+        cupsSetPasswordCB2(NoPassword, nullptr);
+        QueueAnswer answer{PrintAnswer::NotAnswering};
+        try {
+            answer = work(*request);
+        } catch (...) {
+            answer = QueueAnswer{PrintAnswer::Refused};
+        }
+        request->Finish(std::move(answer));
+    }).detach();
+    if (gRequestWait)
+        gRequestWait(*request);
+    if (!request->WaitFor(LostLimit)) {
+        request->Cancel();
+        if (!request->WaitFor(std::chrono::seconds(1)))
+            return {PrintAnswer::NotAnswering, {}, QString::fromLocal8Bit(cupsServer())};
+    }
+    return request->Answer();
+}
+
 } // namespace
 
 QString PrintAnswerText(const QueueAnswer& answer)
@@ -124,6 +374,7 @@ QString PrintAnswerText(const QueueAnswer& answer)
     const QString reason = answer.reason.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(answer.reason.trimmed());
     switch (answer.answer) {
     case PrintAnswer::Ready:
+    case PrintAnswer::Cancelled:
         return {};
     case PrintAnswer::NoPrinter:
         return QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。");
@@ -139,27 +390,48 @@ QString PrintAnswerText(const QueueAnswer& answer)
     return QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けませんでした。").arg(answer.queue) + reason;
 }
 
+QString JobTakenText(const QueueAnswer& answer)
+{
+    return QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けました。 (ｼﾞｮﾌﾞ %1-%2)").arg(answer.queue).arg(answer.job);
+}
+
 QueueAnswer QueueAsk(const QString& queue)
 {
-    return gQueueAnswer ? gQueueAnswer(queue) : AskPrintSystem(queue);
+    if (gQueueAnswer)
+        return gQueueAnswer(queue);
+    return Run([queue](Request& request) { return AskPrintSystem(request, queue); }, false);
 }
 
 QueueAnswer JobSubmit(const QString& queue, const QString& file, const QString& title, const QString& media)
 {
-    if (gSubmissionAnswer)
-        return gSubmissionAnswer(queue, file);
-    cups_option_t* options = nullptr;
-    int count = 0;
-    if (!media.isEmpty())
-        count = cupsAddOption("media", media.toUtf8().constData(), count, &options);
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), QFile::encodeName(file).constData(),
-                                   title.toUtf8().constData(), count, options);
-    cupsFreeOptions(count, options);
-    if (job <= 0)
-        return FailedAnswer(queue);
-    QueueAnswer answer{PrintAnswer::Ready, queue};
-    answer.job = job;
-    return answer;
+    if (gSubmissionAnswer) {
+        const QueueAnswer answer = gSubmissionAnswer(queue, file);
+        Taken(answer);
+        return answer;
+    }
+    return Run([=](Request& request) { return SubmitToPrintSystem(request, queue, file, title, media); }, true);
+}
+
+std::optional<QueueAnswer> TakenJob()
+{
+    const std::lock_guard lock(gTakenMutex);
+    return gTaken;
+}
+
+void HandOverSettle(std::chrono::milliseconds limit)
+{
+    std::shared_ptr<Request> handOver;
+    {
+        const std::lock_guard lock(gTakenMutex);
+        handOver = gHandOver.lock();
+    }
+    if (handOver)
+        handOver->WaitFor(limit);
+}
+
+void SetRequestWait(RequestWait wait)
+{
+    gRequestWait = std::move(wait);
 }
 
 void SetQueueAnswer(std::function<QueueAnswer(const QString& queue)> answer)
@@ -170,6 +442,11 @@ void SetQueueAnswer(std::function<QueueAnswer(const QString& queue)> answer)
 void SetSubmissionAnswer(std::function<QueueAnswer(const QString& queue, const QString& file)> answer)
 {
     gSubmissionAnswer = std::move(answer);
+}
+
+void SetSilenceLimit(std::chrono::milliseconds limit)
+{
+    gSilenceMilliseconds.store(limit.count());
 }
 
 } // namespace platform::printer

@@ -3,10 +3,17 @@
 // The print system as a print needs it: which queue a print goes to and whether it takes jobs,
 // and the hand-over of a finished job with the print system's answer. A print counts as made
 // only when the print system has given the job a number.
+//
+// Every request waits a bounded time: it runs on a thread of its own, over a connection of its
+// own, and gives up when the print system has said nothing for SilenceLimit (or could not be
+// connected to within ConnectLimit), or soon after the caller cancels it. Meanwhile the calling
+// thread passes the wait as the program's RequestWait says, so that a window keeps answering.
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace platform::printer {
@@ -15,10 +22,11 @@ namespace platform::printer {
 enum class PrintAnswer {
     Ready,        // the queue takes jobs, or took the job
     NoPrinter,    // no queue is named and there is no default
-    NotAnswering, // the print system cannot be reached
+    NotAnswering, // the print system cannot be reached, or gave no answer in time
     Missing,      // the queue named does not exist
     NotAccepting, // the queue refuses jobs
     Refused,      // the job was refused for another reason
+    Cancelled,    // the wait was given up by the user before an answer came
 };
 
 struct QueueAnswer {
@@ -34,8 +42,17 @@ struct QueueAnswer {
     int job = 0;    // the job's number, once a job was taken
 };
 
-// The user's text of an answer that stops a print; empty for Ready.
+// How long a connection to the print system may take to be made, and how long the print system
+// may say nothing within a request (while a job's file is sent, the time since the last part of it
+// went) before it counts as not answering.
+constexpr std::chrono::milliseconds ConnectLimit{10000};
+constexpr std::chrono::milliseconds SilenceLimit{15000};
+
+// The user's text of an answer that stops a print; empty for Ready and Cancelled.
 QString PrintAnswerText(const QueueAnswer& answer);
+
+// The user's text of a job that the print system took.
+QString JobTakenText(const QueueAnswer& answer);
 
 // The queue a print goes to, as the print system sees it now: the one named (LPDEST, else
 // PRINTER, names it when no name is given; else the user's default) and whether it takes jobs.
@@ -43,11 +60,39 @@ QueueAnswer QueueAsk(const QString& queue = {});
 
 // Hands the file (a PDF) to the queue as one job on paper of the media given (a page-size key
 // such as "A4"; empty: the queue's own), titled as given; the answer says whether it was taken.
+// The job is sent as one request: a hand-over cut off before its end leaves no job behind.
 QueueAnswer JobSubmit(const QString& queue, const QString& file, const QString& title, const QString& media);
 
+// The last job the print system took in this run, with its queue; none before. Safe on any thread.
+std::optional<QueueAnswer> TakenJob();
+
+// For an end forced from outside, on any thread: a hand-over under way is given up to limit to
+// get the print system's answer, so that TakenJob tells whether the job was taken. A hand-over
+// cut off later leaves no job. Returns at once when no hand-over is under way.
+void HandOverSettle(std::chrono::milliseconds limit);
+
+// A request under way on its own thread.
+class PendingRequest {
+public:
+    virtual ~PendingRequest() = default;
+    virtual bool Finished() const = 0;
+    // Waits at most limit for the request to finish; true when it has.
+    virtual bool WaitFor(std::chrono::milliseconds limit) = 0;
+    // Gives the wait up: the request finishes within a fraction of a second, Cancelled unless the
+    // print system's answer was in already.
+    virtual void Cancel() = 0;
+};
+
+// How the calling thread passes a wait: it returns once the request has finished, having
+// cancelled it or not. An empty one (the default) waits without doing anything else.
+using RequestWait = std::function<void(PendingRequest& request)>;
+void SetRequestWait(RequestWait wait);
+
 // Test seams: answers given in place of the print system's (empty functions: the print system
-// answers again). A job that the fake submission takes goes nowhere.
+// answers again). A job that the fake submission takes goes nowhere, and counts as taken.
 void SetQueueAnswer(std::function<QueueAnswer(const QString& queue)> answer);
 void SetSubmissionAnswer(std::function<QueueAnswer(const QString& queue, const QString& file)> answer);
+// Test seam: the silence a request waits out before it counts as not answering (zero: SilenceLimit).
+void SetSilenceLimit(std::chrono::milliseconds limit);
 
 } // namespace platform::printer

@@ -358,6 +358,15 @@ private:
     std::unique_ptr<QTemporaryDir> fallback_;
 };
 
+// Raises what stops a print: the print system's answer in the user's words, or the cancel of a
+// user who gave up waiting for it (which the print dialog takes as a print stopped).
+[[noreturn]] void PrintStop(const QString& source, const printer::QueueAnswer& answer)
+{
+    if (answer.answer == printer::PrintAnswer::Cancelled)
+        vbrt::RaiseNumber(vbrt::ErrorNumber::CancelSelected, source);
+    vbrt::Raise(source, printer::PrintAnswerText(answer));
+}
+
 // The queue a print goes to, ready to take a job; raises what stops a print there.
 QString ReadyQueue(const QString& source)
 {
@@ -367,7 +376,7 @@ QString ReadyQueue(const QString& source)
     else if (const QString name = gPrinterLookup(); !name.isEmpty())
         answer = printer::QueueAsk(name);
     if (answer.answer != printer::PrintAnswer::Ready)
-        vbrt::Raise(source, printer::PrintAnswerText(answer));
+        PrintStop(source, answer);
     return answer.queue;
 }
 
@@ -392,7 +401,7 @@ public:
         // An end forced from outside removes the job's file with the run's work: that is no
         // refusal to tell anyone of.
         system::ForcedEndAwait();
-        vbrt::Raise(Source(), printer::PrintAnswerText(answer));
+        PrintStop(Source(), answer);
     }
 
 private:

@@ -114,7 +114,7 @@ std::unique_ptr<PageStream> PdfStream(const QString& path, const QString& title)
 // print system has taken the job: in spoolFolder, made for the job and removed after it, when one
 // is given (else in a folder of the job's own in the temporary folder). The queue is asked at the
 // first page; Finish hands the job over and raises, with the print system's reason, unless the
-// print system took it.
+// print system took it (CancelSelected when the user gave up waiting for its answer).
 std::unique_ptr<PageStream> PrintStream(const QString& title, const QString& spoolFolder = {});
 // The name of a print job's file in its spool folder.
 inline constexpr QLatin1String PrintSpoolFileName("job.pdf");
@@ -180,7 +180,8 @@ void Preview(const Report& book, QWidget* parent = nullptr);
 // Raises what would stop a print on the system's default printer now: no printer installed, the
 // print system does not answer, the queue named does not exist or refuses jobs. Asked before a
 // job is laid out, so that nobody waits for the layout first; nothing while a delivery recorder
-// or a print into a file is set.
+// or a print into a file is set. A user who gave up waiting for the print system's answer (see
+// printer::SetRequestWait) stops the print: CancelSelected is raised.
 void PrintReadyCheck();
 // Prints the pages on the system's default printer, full page, without a dialog, the job spooled
 // as PrintStream says. Raises when the print cannot begin or the print system did not take it.

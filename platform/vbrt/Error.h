@@ -37,7 +37,7 @@ constexpr std::int32_t CannotCreateObject = 429;
 constexpr std::int32_t ObjectDoesNotSupport = 438;
 constexpr std::int32_t WrongNumberOfArguments = 450;
 constexpr std::int32_t InvalidProcedureCall = 5;
-constexpr std::int32_t CancelSelected = 32755; // a file dialog asked to raise on cancel
+constexpr std::int32_t CancelSelected = 32755; // a file dialog asked to raise on cancel; a wait the user gave up
 } // namespace ErrorNumber
 
 // The one raised error of the program and its layers: a number, the raising

@@ -147,18 +147,35 @@ TEST_F(CupsPrintTest, AJobIsSpooledInTheRunFolder)
 }
 
 // The program started to print a document, as a script starts it: the print reaches the queue
-// and the program ends by itself with status 0, having said nothing.
+// and the program ends by itself with status 0, having said nothing. A print shows no window: it
+// prints the same where there is no display at all (a terminal over ssh, cron, a service).
 TEST_F(CupsPrintTest, ThePrintOfTheCommandLineEndsWithSuccess)
 {
-    const QStringList before = cups_->OutputFiles();
-    const testsupport::ProgramEnd end = testsupport::RunToEnd(
-        QStringLiteral(VELLUMORA_PROGRAM),
-        {QStringLiteral("/P"), QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad")});
-    ASSERT_TRUE(end.ended) << end.said.toStdString();
-    EXPECT_EQ(end.status, QProcess::NormalExit);
-    EXPECT_EQ(end.code, 0) << end.said.toStdString();
-    EXPECT_FALSE(end.said.contains(QStringLiteral("Vellumora:"))) << end.said.toStdString();
-    EXPECT_FALSE(NextPrinted(before).isEmpty()) << cups_->Log().toStdString();
+    struct Row {
+        const char* why;
+        QStringList unset;
+    };
+    const Row rows[] = {
+        {"as the tests start programs", {}},
+        {"no display", {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : row.unset)
+            env.remove(name);
+        const QStringList before = cups_->OutputFiles();
+        const testsupport::ProgramEnd end = testsupport::RunToEnd(
+            QStringLiteral(VELLUMORA_PROGRAM),
+            {QStringLiteral("/P"), QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad")}, env);
+        ASSERT_TRUE(end.ended) << end.said.toStdString();
+        EXPECT_EQ(end.status, QProcess::NormalExit);
+        EXPECT_EQ(end.code, 0) << end.said.toStdString();
+        EXPECT_EQ(end.said, QString()) << "nothing said, not even the toolkit's notes";
+        const QString printed = NextPrinted(before);
+        ASSERT_FALSE(printed.isEmpty()) << cups_->Log().toStdString();
+        EXPECT_TRUE(testsupport::PdfText(printed).contains(QStringLiteral("受注データ集計")));
+    }
 }
 
 // A print that the print system does not take is no print made: the dialog stays open with the

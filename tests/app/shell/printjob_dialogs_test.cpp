@@ -17,13 +17,16 @@
 #include "app/diagram/ReportSetting.h"
 #include "app/print/WaitScreen.h"
 #include "platform/commondialog/CommonDialog.h"
+#include "platform/printer/PrintSystem.h"
 #include "platform/report/Report.h"
 #include "support/ModalDialog.h"
 #include "support/PdfTools.h"
 #include "support/ShellFakeServices.h"
+#include "support/SilentPrintSystem.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QStyle>
@@ -607,6 +610,67 @@ TEST_F(PrintJobTest, AStopWhileTheWorkFilesAreWrittenEndsTheJob)
         PrintJobAbandon();
     }
     PrintProgressSet({});
+}
+
+// A print system that takes connections and never answers: the wait shows in the progress dialog,
+// whose 取消 ends it and the print with nothing more said, whether the queue or the job waits for
+// an answer; a wait nobody ends ends once the print system has said nothing for the silence limit,
+// saying that it does not answer and where it was looked for, never that the printer refused.
+// The print dialog stays open, and the job leaves no work behind.
+TEST_F(PrintJobTest, AWaitOnAPrintSystemThatNeverAnswersEndsByCancelOrAsNoAnswer)
+{
+    platform::report::SetDeliveryRecorder(nullptr);
+    const testsupport::SilentPrintSystem silent(path(QStringLiteral("silent.sock")));
+    ASSERT_TRUE(silent.Listening());
+    // Each request reads where the print system is when it begins.
+    qputenv("CUPS_SERVER", QFile::encodeName(silent.Path()));
+    qputenv("LPDEST", "office");
+    struct Restore {
+        ~Restore()
+        {
+            qunsetenv("CUPS_SERVER");
+            qunsetenv("LPDEST");
+            platform::printer::SetQueueAnswer({});
+            platform::printer::SetSilenceLimit({});
+        }
+    } restore;
+    struct Row {
+        const char* why;
+        bool queueAnswered;
+        bool cancel;
+        QStringList said;
+    };
+    const Row rows[] = {
+        {"取消 while the queue is asked", false, true, {QStringLiteral("印刷処理を取消ました。")}},
+        {"取消 while the job is handed over", true, true, {QStringLiteral("印刷処理を取消ました。")}},
+        {"nobody ends the wait for the job", true, false,
+         {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)").arg(silent.Path())}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        platform::msgbox::ShownBoxes().clear();
+        platform::printer::SetQueueAnswer(row.queueAnswered ? [](const QString&) {
+            return platform::printer::QueueAnswer{platform::printer::PrintAnswer::Ready, QStringLiteral("office")};
+        } : std::function<platform::printer::QueueAnswer(const QString&)>());
+        // A wait to be cancelled waits as long as the program's; the other one not that long.
+        platform::printer::SetSilenceLimit(row.cancel ? std::chrono::milliseconds{} : std::chrono::milliseconds{1000});
+        QTimer poll;
+        if (row.cancel)
+            CancelWhenRunning(poll, [] {
+                const auto* wait = qobject_cast<WaitScreen*>(QApplication::activeModalWidget());
+                return wait->lblCanvasTitle->text() == QStringLiteral("印刷ｼｽﾃﾑの応答を待っています。");
+            });
+        PrintCanvas dialog;
+        bool openAfter = false;
+        EXPECT_FALSE(RunDialog(dialog, [&] {
+            dialog.cmdPrint->click();
+            openAfter = dialog.isVisible();
+        }));
+        EXPECT_TRUE(openAfter);
+        EXPECT_EQ(Prompts(), row.said) << Prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(DrawWorkFiles().isEmpty()) << DrawWorkFiles().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(RW.BlockList.empty());
+    }
 }
 
 TEST_F(PrintJobTest, PrintSettingsShowCentimetresAndUpdateStoresTwipsAsOneUndoableChange)

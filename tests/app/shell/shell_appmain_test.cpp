@@ -7,6 +7,7 @@
 #include "platform/vbrt/Error.h"
 #include "support/ProgramToEnd.h"
 #include "support/ShellFakeServices.h"
+#include "support/SilentPrintSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -407,11 +410,54 @@ TEST_F(ProgramRun, AMissingServicesLibraryEndsTheProgram)
     EXPECT_EQ(mb::ShownBoxes().at(0).prompt, QStringLiteral("共通サービスを作成できません。"));
 }
 
+// The environment of a terminal over ssh, of cron or of a service: no display of any kind.
+void NoDisplay(QProcessEnvironment& env)
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+}
+
+// A run that shows windows and cannot reach a display ends by itself with a failure status and
+// says so, in the program's words alone; never an abort.
+TEST(ProgramStartRun, ARunThatCannotReachItsDisplayEndsWithAFailureSayingSo)
+{
+    const QString chart = QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad");
+    struct Row {
+        const char* why;
+        QStringList arguments;
+        std::function<void(QProcessEnvironment&)> setUp;
+        QString said; // all of standard error
+    };
+    const Row rows[] = {
+        {"a preview with no display", {QStringLiteral("/V"), chart}, NoDisplay,
+         QStringLiteral("Vellumora: 画面に接続できません。 (DISPLAY が設定されていません)\n")},
+        {"the editor where the display named is not there", {chart},
+         [](QProcessEnvironment& env) {
+             NoDisplay(env);
+             env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9999"));
+         },
+         QStringLiteral("Vellumora: 画面に接続できません。 (DISPLAY=:9999)\n")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        row.setUp(env);
+        const testsupport::ProgramEnd end = testsupport::RunToEnd(QStringLiteral(VELLUMORA_PROGRAM), row.arguments, env);
+        ASSERT_TRUE(end.ended) << end.said.toStdString();
+        EXPECT_EQ(end.status, QProcess::NormalExit);
+        EXPECT_EQ(end.code, 1);
+        EXPECT_EQ(end.said, row.said);
+    }
+}
+
 // The program itself, started as a script starts it to print: whatever stops the print, it ends
 // by itself, says why on standard error and ends with a failure status.
 TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
 {
     QTemporaryDir files;
+    // A print system that takes connections and never answers.
+    const testsupport::SilentPrintSystem silent(files.filePath(QStringLiteral("silent.sock")));
+    ASSERT_TRUE(silent.Listening());
     const QString gone = files.filePath(QStringLiteral("gone.pad"));
     const QString notes = files.filePath(QStringLiteral("notes.pad"));
     QFile notesFile(notes);
@@ -446,11 +492,20 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         QString program;
         QStringList arguments;
         QStringList said;  // on standard error
+        std::function<void(QProcessEnvironment&)> setUp = {};
     };
     const Row rows[] = {
         {"a missing file", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), gone},
          {QStringLiteral("ファイルが見つかりません。 (%1)").arg(gone)}},
         {"a file that is no document", QStringLiteral(VELLUMORA_PROGRAM), {notes, QStringLiteral("/P")}, {notes}},
+        // A print shows no window: where there is no display it goes as far as the print system.
+        {"no display", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), chart},
+         {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)").arg(files.filePath(QStringLiteral("nobody-listens.sock")))},
+         NoDisplay},
+        // The wait is bounded: the print ends once the print system has said nothing for a while.
+        {"a print system that never answers", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), chart},
+         {QStringLiteral("Vellumora: 印刷ｼｽﾃﾑが応答しません。 (%1)\n").arg(silent.Path())},
+         [&](QProcessEnvironment& env) { env.insert(QStringLiteral("CUPS_SERVER"), silent.Path()); }},
         // The print system is asked where nothing listens: it is named as not answering, never as
         // no printer installed.
         {"no print system to reach", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), chart},
@@ -466,12 +521,15 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         env.insert(QStringLiteral("CUPS_SERVER"), files.filePath(QStringLiteral("nobody-listens.sock")));
         env.remove(QStringLiteral("LPDEST"));
         env.remove(QStringLiteral("PRINTER"));
+        if (row.setUp)
+            row.setUp(env);
         const testsupport::ProgramEnd end = testsupport::RunToEnd(row.program, row.arguments, env);
         ASSERT_TRUE(end.ended) << "the program waited for someone; it said: " << end.said.toStdString();
         EXPECT_EQ(end.status, QProcess::NormalExit);
         EXPECT_EQ(end.code, 1);
         for (const QString& said : row.said)
             EXPECT_TRUE(end.said.contains(said)) << end.said.toStdString();
+        EXPECT_FALSE(end.said.contains(QStringLiteral("受け付けませんでした"))) << "no printer refused";
     }
 }
 

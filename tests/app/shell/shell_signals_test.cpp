@@ -11,6 +11,7 @@
 #include "platform/filesystem/FileReplace.h"
 #include "platform/report/Report.h"
 #include "platform/system/System.h"
+#include "platform/printer/PrintSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,6 +158,20 @@ TEST(EndedWhileBusyChild, DISABLED_Run)
         for (int page = 0; page < 3; ++page)
             stream->Paint(platform::report::Page{});
         stream->Finish();
+    } else if (mode.startsWith(QLatin1String("print"))) {
+        // A print of the command line whose job the print system took, or not yet; the window
+        // thread is held, or waits in its event loop.
+        if (mode.contains(QLatin1String("taken"))) {
+            platform::printer::SetSubmissionAnswer([](const QString& queue, const QString&) {
+                platform::printer::QueueAnswer taken{platform::printer::PrintAnswer::Ready, queue};
+                taken.job = 7;
+                return taken;
+            });
+            platform::printer::JobSubmit(QStringLiteral("office"), QString(), QString(), QString());
+        }
+        ready();
+        if (mode.contains(QLatin1String("idle")))
+            QCoreApplication::exec();
     } else {
         ready();
     }
@@ -177,6 +192,8 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         const char* file;
         QByteArray saved;
         bool usersBeside = false;  // a folder and a file of the user's named "vellumora.<child's id>.…"
+        bool commandLinePrint = false; // started with "/P"
+        QString said = {};             // on standard error
     };
     const Row rows[] = {
         {"a long command, the user's own named after the copy's process id beside its run folder", "busy", SIGTERM,
@@ -188,6 +205,13 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         {"a PDF under way beside its target in a named file", "pdf named", SIGHUP, "chart.pdf", "old"},
         {"a long print's many work files, the window thread back once the end has begun", "many files", SIGTERM,
          "chart.txt", "old"},
+        // A print of the command line ended once its job was taken says so, so that a script that
+        // prints again on a failure status does not print twice; before, there is nothing to say.
+        {"a print whose job was taken, the window thread held", "print taken", SIGTERM, "chart.txt", "old", false,
+         true, QStringLiteral("Vellumora: ﾌﾟﾘﾝﾀｰ office は印刷を受け付けました。 (ｼﾞｮﾌﾞ office-7)\n")},
+        {"a print whose job was taken, the window thread waiting", "print taken idle", SIGHUP, "chart.txt", "old",
+         false, true, QStringLiteral("Vellumora: ﾌﾟﾘﾝﾀｰ office は印刷を受け付けました。 (ｼﾞｮﾌﾞ office-7)\n")},
+        {"a print whose job was not handed over yet", "print idle", SIGTERM, "chart.txt", "old", false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -204,10 +228,11 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         env.insert(QStringLiteral("SIGNAL_CHILD_PROGRAM"), program_.path());
         env.insert(QStringLiteral("SIGNAL_CHILD_TARGET"), target);
         child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=EndedWhileBusyChild.DISABLED_Run")});
+        QStringList arguments{QStringLiteral("--gtest_also_run_disabled_tests"),
+                              QStringLiteral("--gtest_filter=EndedWhileBusyChild.DISABLED_Run")};
+        if (row.commandLinePrint)
+            arguments << QStringLiteral("/P");
+        child.start(QCoreApplication::applicationFilePath(), arguments);
         ASSERT_TRUE(child.waitForStarted(30000));
         QStringList ready;
         ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -233,6 +258,10 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         ASSERT_TRUE(child.waitForFinished(10000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
         EXPECT_EQ(child.exitCode(), row.signal);
+        const QString said = QString::fromLocal8Bit(child.readAllStandardError());
+        if (row.commandLinePrint) {
+            EXPECT_EQ(said, row.said);
+        }
         // Nothing of the run stays: no work file, no run folder, not even one set aside, and the
         // slot the copy held is free.
         EXPECT_EQ(EntriesOf(temporary).join(' ').toStdString(), users.join(' ').toStdString());
