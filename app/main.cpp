@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int n = 0; n < argc; ++n)
         arguments << QString::fromLocal8Bit(argv[n]);
-    // A print from the command line shows no window and needs no display.
+    // A print from the command line needs no display: without one it draws offscreen.
     const bool windowless = vellumora::CommandLineRead(arguments).option == QLatin1String("/P");
     std::optional<platform::system::WindowSystemStart> start(std::in_place, windowless, DisplayUnreachableSay);
     QApplication app(argc, argv);

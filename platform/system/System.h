@@ -48,11 +48,11 @@ void SetFileOpener(FileOpener opener);
 QStringList& OpenedFiles();
 
 // The window system of the run, chosen before the application object is made, and held while it
-// is made. A run that shows no window (a print from the command line) draws offscreen, whether or
-// not a display is there, unless QT_QPA_PLATFORM names a platform: it needs no display, and what
-// it prints does not depend on where it was started; the offscreen platform's notes on the window
-// features it lacks are not shown then. A run that cannot reach its window system, where the
-// toolkit would abort the process, ends with status 1 once unreachable has said why; nothing of
+// is made. A run that can do without windows (a print from the command line) shows them where its
+// display takes a connection, as any run does, and draws offscreen where none does (a terminal over
+// ssh, cron, a service), unless QT_QPA_PLATFORM names a platform; the offscreen platform's notes on
+// the window features it lacks are not shown then. A run that cannot reach its window system, where
+// the toolkit would abort the process, ends with status 1 once unreachable has said why; nothing of
 // the program has begun at that point. The toolkit's messages of a start that succeeded go their
 // usual way.
 class WindowSystemStart {

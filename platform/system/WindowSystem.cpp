@@ -10,6 +10,9 @@
 
 #include <unistd.h>
 
+// Last: the X11 headers define macros (None, True, Bool, ...) that Qt's headers use as names.
+#include <X11/Xlib.h>
+
 namespace platform::system {
 
 namespace {
@@ -62,11 +65,24 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     previous(type, context, text);
 }
 
+// Whether the X display the environment names takes a connection now: a name alone may be stale,
+// or the server may refuse this user.
+bool DisplayReachable()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+
 } // namespace
 
 WindowSystemStart::WindowSystemStart(bool windowless, std::function<void()> unreachable)
 {
-    if (windowless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (windowless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !DisplayReachable())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Start& start = State();
     const std::lock_guard lock(start.mutex);
