@@ -4,6 +4,7 @@
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/DebugLog.h"
 #include "app/core/FirstFailure.h"
+#include "app/core/FocusMemory.h"
 #include "app/core/MainWindowLink.h"
 #include "app/core/RecordAccess.h"
 #include "app/core/TextLines.h"
@@ -26,7 +27,6 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include <array>
 #include <exception>
 #include <optional>
 
@@ -194,61 +194,10 @@ bool FormEnabled(const QWidget* form)
     return form && form->isEnabled() && !form->property(InputBlockedProperty).toBool();
 }
 
-namespace {
-
-const char* const FocusLastProperty = "FocusLast";
-const char* const FocusHolderProperty = "FocusHolder";
-
-// Keeps on each window tagged as a form the control of it that had the keys last, and the control
-// around it that takes the keys in its place once it is gone (a grid for the editor of a cell,
-// which closes as the focus leaves it). The form's own memory of it (QWidget::focusWidget) does not
-// last: the workspace takes the focus out of a child window that goes behind another, and with it
-// that memory.
-class FocusMemory : public QObject {
-public:
-    FocusMemory()
-    {
-        connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
-            QWidget* holder = nullptr;
-            // A form's own controls only: a drop-down list is a window of its own.
-            for (QWidget* w = now; w && !w->isWindow(); w = w->parentWidget()) {
-                QWidget* form = w->parentWidget();
-                if (form && !FormTag(form).isEmpty()) {
-                    form->setProperty(FocusLastProperty, QVariant::fromValue(QPointer<QWidget>(now)));
-                    form->setProperty(FocusHolderProperty, QVariant::fromValue(QPointer<QWidget>(holder)));
-                    return;
-                }
-                if (!holder && form && form->focusPolicy() != Qt::NoFocus)
-                    holder = form;
-            }
-        });
-    }
-};
-
-// Made before the first command, so that it sees every focus a form's controls take.
-void FocusMemoryEnsure()
-{
-    static QPointer<FocusMemory> memory;
-    if (!memory && qApp) {
-        memory = new FocusMemory;
-        memory->setParent(qApp);
-    }
-}
-
-// The controls of the form to give the keys back to, the first that can take them: the one the
-// form still knows while it holds the focus or lost it to another window, else the one remembered
-// for it, else the one around that.
-std::array<QWidget*, 3> FocusLast(const QWidget* form)
-{
-    return {form->focusWidget(), form->property(FocusLastProperty).value<QPointer<QWidget>>().data(),
-            form->property(FocusHolderProperty).value<QPointer<QWidget>>().data()};
-}
-
-} // namespace
-
 void ProcessingStart(QWidget* form)
 {
-    FocusMemoryEnsure();
+    // Made before the first command, so that it sees every focus a form's controls take.
+    FocusMemoryStart();
     if (MainWindow())
         MainWindow()->setBusyPointer(true);
     if (form)
@@ -260,20 +209,16 @@ void ProcessingStart(QWidget* form)
 
 namespace {
 
-// A window that takes no keys itself passes the focus on as the desktop does: to the control of
-// it that had the focus last, else to the first control in its tab order.
+// A window that takes no keys itself passes the focus on as the desktop does: to where the keys
+// were in it, else to the first control in its tab order.
 void FormFocus(QWidget* form)
 {
     if (form->focusPolicy() == Qt::NoFocus) {
-        const auto usable = [form](QWidget* w) { return form->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(form); };
         // The focus comes back with the window to where it was, as after a message box: a field
         // there is not entered anew.
-        for (QWidget* last : FocusLast(form)) {
-            if (last && last != form && usable(last)) {
-                last->setFocus(Qt::ActiveWindowFocusReason);
-                return;
-            }
-        }
+        if (FocusBack(form))
+            return;
+        const auto usable = [form](QWidget* w) { return form->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(form); };
         for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
             if (usable(w) && (w->focusPolicy() & Qt::TabFocus)) {
                 w->setFocus(Qt::TabFocusReason);
@@ -288,6 +233,7 @@ void FormFocus(QWidget* form)
 
 void ProcessingEnd(QWidget* form, bool suspend, bool force)
 {
+    FocusMemoryStart();
     // A repaint that fails must not leave the window blocked or the messages pending: the
     // remaining steps run and the error is passed on afterwards.
     FirstFailure failure;
