@@ -27,8 +27,12 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+#include <compare>
 #include <exception>
+#include <map>
 #include <optional>
+#include <string_view>
 
 namespace vellumora {
 
@@ -231,6 +235,56 @@ void FormFocus(QWidget* form)
 
 } // namespace
 
+namespace {
+
+// The faults of the handlers that the event boundary has met, by the place each handler is called
+// from: what was said of it last, and whether that is being said now (waiting for its box, or in
+// it), when the handler does not run.
+struct HandlerPlace {
+    std::string_view file;
+    std::uint_least32_t line = 0;
+    std::uint_least32_t column = 0;
+    auto operator<=>(const HandlerPlace&) const = default;
+};
+struct HandlerFault {
+    QString said;
+    bool saying = false;
+};
+std::map<HandlerPlace, HandlerFault>& HandlerFaults()
+{
+    static std::map<HandlerPlace, HandlerFault> faults;
+    return faults;
+}
+
+// The lines of the error boxes open now, the innermost last.
+QStringList& FaultsInBoxes()
+{
+    static QStringList lines;
+    return lines;
+}
+
+// A box has closed (or the errors waiting for one were none): the handlers whose faults no open
+// box says run again.
+void HandlerFaultsSaid()
+{
+    for (auto& [place, fault] : HandlerFaults())
+        fault.saying = FaultsInBoxes().contains(fault.said);
+}
+
+// Shows errors in one error box. While it is open, a handler that meets one of them again does
+// not run, and says nothing of it afterwards.
+void FaultBox(const QString& text)
+{
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    FaultsInBoxes() += lines;
+    ErrorMessageBox(text, {});
+    for (const QString& line : lines)
+        FaultsInBoxes().removeAt(FaultsInBoxes().lastIndexOf(line));
+    HandlerFaultsSaid();
+}
+
+} // namespace
+
 void ProcessingEnd(QWidget* form, bool suspend, bool force)
 {
     FocusMemoryStart();
@@ -277,9 +331,10 @@ void ProcessingEnd(QWidget* form, bool suspend, bool force)
     ApplicationGlobals.DeferredError.clear();
     ApplicationGlobals.DeferredInformation.clear();
     if (!error.isEmpty())
-        ErrorMessageBox(error, {});
+        FaultBox(error);
     else if (!information.isEmpty())
         InformationMessageBox(information);
+    HandlerFaultsSaid();
 
     if (MainWindow()) {
         MainWindow()->setTimerRunning(true);
@@ -327,7 +382,7 @@ bool Guarded(const std::function<void()>& step)
         step();
         return true;
     } catch (...) {
-        ErrorMessageBox(FailureText(std::current_exception()), {});
+        FaultBox(FailureText(std::current_exception()));
         return false;
     }
 }
@@ -388,12 +443,30 @@ bool FieldEntered(QWidget* field, const QEvent* event)
     return false;
 }
 
-void EventBoundary(const std::function<void()>& handler)
+void EventBoundary(const std::function<void()>& handler, std::source_location handlerPlace)
 {
+    const HandlerPlace place{handlerPlace.file_name(), handlerPlace.line(), handlerPlace.column()};
+    if (const auto it = HandlerFaults().find(place); it != HandlerFaults().end() && it->second.saying)
+        return;
     try {
         handler();
+        HandlerFaults().erase(place);
     } catch (...) {
-        DeferredErrorAdd(FailureText(std::current_exception()));
+        const QString text = FailureText(std::current_exception());
+        auto& faults = HandlerFaults();
+        // The same fault, in a box open now, or met by this handler or another one before and
+        // said or waiting for its box, is not said again.
+        if (FaultsInBoxes().contains(text)) {
+            faults[place] = {text, true};
+            return;
+        }
+        const auto same = std::find_if(faults.begin(), faults.end(), [&](const auto& f) { return f.second.said == text; });
+        if (same != faults.end()) {
+            faults[place] = same->second;
+            return;
+        }
+        faults[place] = {text, true};
+        DeferredErrorAdd(text);
         // Outside a command nothing else would show it: the event loop shows it next, unless a
         // command's end has shown it by then.
         QTimer::singleShot(0, qApp, [] {
@@ -401,7 +474,7 @@ void EventBoundary(const std::function<void()>& handler)
             if (error.isEmpty() || ApplicationGlobals.PaintSuspended)
                 return;
             ApplicationGlobals.DeferredError.clear();
-            ErrorMessageBox(error, {});
+            FaultBox(error);
         });
     }
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <source_location>
 
 class QComboBox;
 class QEvent;
@@ -59,8 +60,12 @@ bool Guarded(const std::function<void()>& step);
 // The boundary of a handler the window system calls that is no command of its own (paint,
 // resize, mouse, key, timer): nothing escapes into the event loop; a failure is shown in one
 // error box once the event loop is back in control (never from inside a paint), or by the end
-// of the command that is running.
-void EventBoundary(const std::function<void()>& handler);
+// of the command that is running. A fault is said once: while the box that says it is open the
+// handler does not run (the box's event loop would run it into the next box, without end), and
+// the same fault again is not said again until the handler has run through without one. A
+// handler is known by the place it is called from.
+void EventBoundary(const std::function<void()>& handler,
+                   std::source_location handlerPlace = std::source_location::current());
 
 // Whether a focus-in event of a field is the user entering it (Tab, Shift+Tab, its access key, a
 // click, the first focus of a dialog that opens), where a text field selects its whole text, or
