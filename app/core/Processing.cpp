@@ -403,24 +403,28 @@ namespace {
 // the first time (a dialog opening on it) and comes back to it after that.
 enum class FocusArrival { Entry, Return, EntryTheFirstTime };
 
-// Every focus reason and what it means for a field.
+// Every focus reason and what it means for a field: the focus coming in for it, and the focus
+// going away for it, which leaves the field or takes the keys only for a while and gives them back
+// to it (a message box, another window, a menu, a drop-down list).
 constexpr struct {
     Qt::FocusReason reason;
     FocusArrival arrival;
+    bool leaves;
 } FocusReasonTable[] = {
-    {Qt::TabFocusReason, FocusArrival::Entry},
-    {Qt::BacktabFocusReason, FocusArrival::Entry},
-    {Qt::ShortcutFocusReason, FocusArrival::Entry},  // its access key
-    {Qt::MouseFocusReason, FocusArrival::Entry},     // a click; where the text cursor goes is the field's
+    {Qt::TabFocusReason, FocusArrival::Entry, true},
+    {Qt::BacktabFocusReason, FocusArrival::Entry, true},
+    {Qt::ShortcutFocusReason, FocusArrival::Entry, true}, // its access key, or another field's
+    {Qt::MouseFocusReason, FocusArrival::Entry, true},    // a click; where the text cursor goes is the field's
     // The first focus of a dialog that opens, and its window back after a message box or another
     // window; a child window of the workspace back in front (Ctrl+Tab, the window menu, a click).
-    {Qt::ActiveWindowFocusReason, FocusArrival::EntryTheFirstTime},
+    // Going away: another window takes the keys (a message box) and gives them back with this one.
+    {Qt::ActiveWindowFocusReason, FocusArrival::EntryTheFirstTime, false},
     // The program moves the focus: a child window of the workspace back in front after another
     // one, the field of a refused value after its message.
-    {Qt::OtherFocusReason, FocusArrival::EntryTheFirstTime},
-    {Qt::PopupFocusReason, FocusArrival::Return},    // a context menu or a drop-down list closed
-    {Qt::MenuBarFocusReason, FocusArrival::Return},  // the menu bar left with Esc, or a menu of it closed
-    {Qt::NoFocusReason, FocusArrival::Return},       // no move of the user's
+    {Qt::OtherFocusReason, FocusArrival::EntryTheFirstTime, true},
+    {Qt::PopupFocusReason, FocusArrival::Return, false},   // a context menu or a drop-down list
+    {Qt::MenuBarFocusReason, FocusArrival::Return, false}, // the menu bar, left with Esc or a menu
+    {Qt::NoFocusReason, FocusArrival::Return, false},      // no move of the user's
 };
 
 // Set on a field at its first focus-in, and never cleared: a window shown again after it was closed
@@ -439,6 +443,18 @@ bool FieldEntered(QWidget* field, const QEvent* event)
     for (const auto& row : FocusReasonTable) {
         if (row.reason == reason)
             return row.arrival == FocusArrival::Entry || (row.arrival == FocusArrival::EntryTheFirstTime && !hadFocus);
+    }
+    return false;
+}
+
+bool FieldLeft(const QEvent* event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    for (const auto& row : FocusReasonTable) {
+        if (row.reason == reason)
+            return row.leaves;
     }
     return false;
 }

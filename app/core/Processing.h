@@ -74,6 +74,10 @@ void EventBoundary(const std::function<void()>& handler,
 // every focus-in of the field: the focus a window or the program gives enters a field only if it
 // has not had the focus before.
 bool FieldEntered(QWidget* field, const QEvent* event);
+// Whether a focus-out event of a field is the user leaving it, where its value is checked or taken:
+// not when a message box, another window, a menu or a drop-down list takes the keys for a while,
+// which they give back to the field.
+bool FieldLeft(const QEvent* event);
 
 // ProcessingStart now, ProcessingEnd when the scope ends (also when an error leaves it; an error
 // of ProcessingEnd itself is shown). Errors of the scope's body still need a boundary around it.
