@@ -45,9 +45,17 @@ void CanvasForm::SetCanvasPainter(CanvasPainter painter)
 
 void CanvasForm::paintEvent(QPaintEvent* event)
 {
-    // A window that does not keep its drawing asks for the chart when it has none.
-    if (!AutoRedraw() && !drawn_)
-        EventBoundary([this] { Form_Paint(); });
+    // A window that does not keep its drawing asks for the chart when it has none. A drawing that
+    // fails is not tried again by the paint its clearing asks for, or every paint would meet the
+    // fault again: the chart is drawn anew when it changes or painting is released.
+    if (!AutoRedraw() && !drawn_) {
+        bool failed = true;
+        EventBoundary([&] {
+            Form_Paint();
+            failed = false;
+        });
+        drawn_ = drawn_ || failed;
+    }
     QPainter painter(this);
     const QRect exposed = event->rect();
     Render(painter, exposed);

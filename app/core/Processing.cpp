@@ -4,6 +4,7 @@
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/DebugLog.h"
 #include "app/core/FirstFailure.h"
+#include "app/core/FocusMemory.h"
 #include "app/core/MainWindowLink.h"
 #include "app/core/RecordAccess.h"
 #include "app/core/TextLines.h"
@@ -26,9 +27,12 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include <array>
+#include <algorithm>
+#include <compare>
 #include <exception>
+#include <map>
 #include <optional>
+#include <string_view>
 
 namespace vellumora {
 
@@ -194,61 +198,10 @@ bool FormEnabled(const QWidget* form)
     return form && form->isEnabled() && !form->property(InputBlockedProperty).toBool();
 }
 
-namespace {
-
-const char* const FocusLastProperty = "FocusLast";
-const char* const FocusHolderProperty = "FocusHolder";
-
-// Keeps on each window tagged as a form the control of it that had the keys last, and the control
-// around it that takes the keys in its place once it is gone (a grid for the editor of a cell,
-// which closes as the focus leaves it). The form's own memory of it (QWidget::focusWidget) does not
-// last: the workspace takes the focus out of a child window that goes behind another, and with it
-// that memory.
-class FocusMemory : public QObject {
-public:
-    FocusMemory()
-    {
-        connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
-            QWidget* holder = nullptr;
-            // A form's own controls only: a drop-down list is a window of its own.
-            for (QWidget* w = now; w && !w->isWindow(); w = w->parentWidget()) {
-                QWidget* form = w->parentWidget();
-                if (form && !FormTag(form).isEmpty()) {
-                    form->setProperty(FocusLastProperty, QVariant::fromValue(QPointer<QWidget>(now)));
-                    form->setProperty(FocusHolderProperty, QVariant::fromValue(QPointer<QWidget>(holder)));
-                    return;
-                }
-                if (!holder && form && form->focusPolicy() != Qt::NoFocus)
-                    holder = form;
-            }
-        });
-    }
-};
-
-// Made before the first command, so that it sees every focus a form's controls take.
-void FocusMemoryEnsure()
-{
-    static QPointer<FocusMemory> memory;
-    if (!memory && qApp) {
-        memory = new FocusMemory;
-        memory->setParent(qApp);
-    }
-}
-
-// The controls of the form to give the keys back to, the first that can take them: the one the
-// form still knows while it holds the focus or lost it to another window, else the one remembered
-// for it, else the one around that.
-std::array<QWidget*, 3> FocusLast(const QWidget* form)
-{
-    return {form->focusWidget(), form->property(FocusLastProperty).value<QPointer<QWidget>>().data(),
-            form->property(FocusHolderProperty).value<QPointer<QWidget>>().data()};
-}
-
-} // namespace
-
 void ProcessingStart(QWidget* form)
 {
-    FocusMemoryEnsure();
+    // Made before the first command, so that it sees every focus a form's controls take.
+    FocusMemoryStart();
     if (MainWindow())
         MainWindow()->setBusyPointer(true);
     if (form)
@@ -260,20 +213,16 @@ void ProcessingStart(QWidget* form)
 
 namespace {
 
-// A window that takes no keys itself passes the focus on as the desktop does: to the control of
-// it that had the focus last, else to the first control in its tab order.
+// A window that takes no keys itself passes the focus on as the desktop does: to where the keys
+// were in it, else to the first control in its tab order.
 void FormFocus(QWidget* form)
 {
     if (form->focusPolicy() == Qt::NoFocus) {
-        const auto usable = [form](QWidget* w) { return form->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(form); };
         // The focus comes back with the window to where it was, as after a message box: a field
         // there is not entered anew.
-        for (QWidget* last : FocusLast(form)) {
-            if (last && last != form && usable(last)) {
-                last->setFocus(Qt::ActiveWindowFocusReason);
-                return;
-            }
-        }
+        if (FocusBack(form))
+            return;
+        const auto usable = [form](QWidget* w) { return form->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(form); };
         for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
             if (usable(w) && (w->focusPolicy() & Qt::TabFocus)) {
                 w->setFocus(Qt::TabFocusReason);
@@ -286,8 +235,59 @@ void FormFocus(QWidget* form)
 
 } // namespace
 
+namespace {
+
+// The faults of the handlers that the event boundary has met, by the place each handler is called
+// from: what was said of it last, and whether that is being said now (waiting for its box, or in
+// it), when the handler does not run.
+struct HandlerPlace {
+    std::string_view file;
+    std::uint_least32_t line = 0;
+    std::uint_least32_t column = 0;
+    auto operator<=>(const HandlerPlace&) const = default;
+};
+struct HandlerFault {
+    QString said;
+    bool saying = false;
+};
+std::map<HandlerPlace, HandlerFault>& HandlerFaults()
+{
+    static std::map<HandlerPlace, HandlerFault> faults;
+    return faults;
+}
+
+// The lines of the error boxes open now, the innermost last.
+QStringList& FaultsInBoxes()
+{
+    static QStringList lines;
+    return lines;
+}
+
+// A box has closed (or the errors waiting for one were none): the handlers whose faults no open
+// box says run again.
+void HandlerFaultsSaid()
+{
+    for (auto& [place, fault] : HandlerFaults())
+        fault.saying = FaultsInBoxes().contains(fault.said);
+}
+
+// Shows errors in one error box. While it is open, a handler that meets one of them again does
+// not run, and says nothing of it afterwards.
+void FaultBox(const QString& text)
+{
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    FaultsInBoxes() += lines;
+    ErrorMessageBox(text, {});
+    for (const QString& line : lines)
+        FaultsInBoxes().removeAt(FaultsInBoxes().lastIndexOf(line));
+    HandlerFaultsSaid();
+}
+
+} // namespace
+
 void ProcessingEnd(QWidget* form, bool suspend, bool force)
 {
+    FocusMemoryStart();
     // A repaint that fails must not leave the window blocked or the messages pending: the
     // remaining steps run and the error is passed on afterwards.
     FirstFailure failure;
@@ -331,9 +331,10 @@ void ProcessingEnd(QWidget* form, bool suspend, bool force)
     ApplicationGlobals.DeferredError.clear();
     ApplicationGlobals.DeferredInformation.clear();
     if (!error.isEmpty())
-        ErrorMessageBox(error, {});
+        FaultBox(error);
     else if (!information.isEmpty())
         InformationMessageBox(information);
+    HandlerFaultsSaid();
 
     if (MainWindow()) {
         MainWindow()->setTimerRunning(true);
@@ -381,7 +382,7 @@ bool Guarded(const std::function<void()>& step)
         step();
         return true;
     } catch (...) {
-        ErrorMessageBox(FailureText(std::current_exception()), {});
+        FaultBox(FailureText(std::current_exception()));
         return false;
     }
 }
@@ -402,24 +403,28 @@ namespace {
 // the first time (a dialog opening on it) and comes back to it after that.
 enum class FocusArrival { Entry, Return, EntryTheFirstTime };
 
-// Every focus reason and what it means for a field.
+// Every focus reason and what it means for a field: the focus coming in for it, and the focus
+// going away for it, which leaves the field or takes the keys only for a while and gives them back
+// to it (a message box, another window, a menu, a drop-down list).
 constexpr struct {
     Qt::FocusReason reason;
     FocusArrival arrival;
+    bool leaves;
 } FocusReasonTable[] = {
-    {Qt::TabFocusReason, FocusArrival::Entry},
-    {Qt::BacktabFocusReason, FocusArrival::Entry},
-    {Qt::ShortcutFocusReason, FocusArrival::Entry},  // its access key
-    {Qt::MouseFocusReason, FocusArrival::Entry},     // a click; where the text cursor goes is the field's
+    {Qt::TabFocusReason, FocusArrival::Entry, true},
+    {Qt::BacktabFocusReason, FocusArrival::Entry, true},
+    {Qt::ShortcutFocusReason, FocusArrival::Entry, true}, // its access key, or another field's
+    {Qt::MouseFocusReason, FocusArrival::Entry, true},    // a click; where the text cursor goes is the field's
     // The first focus of a dialog that opens, and its window back after a message box or another
     // window; a child window of the workspace back in front (Ctrl+Tab, the window menu, a click).
-    {Qt::ActiveWindowFocusReason, FocusArrival::EntryTheFirstTime},
+    // Going away: another window takes the keys (a message box) and gives them back with this one.
+    {Qt::ActiveWindowFocusReason, FocusArrival::EntryTheFirstTime, false},
     // The program moves the focus: a child window of the workspace back in front after another
     // one, the field of a refused value after its message.
-    {Qt::OtherFocusReason, FocusArrival::EntryTheFirstTime},
-    {Qt::PopupFocusReason, FocusArrival::Return},    // a context menu or a drop-down list closed
-    {Qt::MenuBarFocusReason, FocusArrival::Return},  // the menu bar left with Esc, or a menu of it closed
-    {Qt::NoFocusReason, FocusArrival::Return},       // no move of the user's
+    {Qt::OtherFocusReason, FocusArrival::EntryTheFirstTime, true},
+    {Qt::PopupFocusReason, FocusArrival::Return, false},   // a context menu or a drop-down list
+    {Qt::MenuBarFocusReason, FocusArrival::Return, false}, // the menu bar, left with Esc or a menu
+    {Qt::NoFocusReason, FocusArrival::Return, false},      // no move of the user's
 };
 
 // Set on a field at its first focus-in, and never cleared: a window shown again after it was closed
@@ -442,12 +447,42 @@ bool FieldEntered(QWidget* field, const QEvent* event)
     return false;
 }
 
-void EventBoundary(const std::function<void()>& handler)
+bool FieldLeft(const QEvent* event)
 {
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    for (const auto& row : FocusReasonTable) {
+        if (row.reason == reason)
+            return row.leaves;
+    }
+    return false;
+}
+
+void EventBoundary(const std::function<void()>& handler, std::source_location handlerPlace)
+{
+    const HandlerPlace place{handlerPlace.file_name(), handlerPlace.line(), handlerPlace.column()};
+    if (const auto it = HandlerFaults().find(place); it != HandlerFaults().end() && it->second.saying)
+        return;
     try {
         handler();
+        HandlerFaults().erase(place);
     } catch (...) {
-        DeferredErrorAdd(FailureText(std::current_exception()));
+        const QString text = FailureText(std::current_exception());
+        auto& faults = HandlerFaults();
+        // The same fault, in a box open now, or met by this handler or another one before and
+        // said or waiting for its box, is not said again.
+        if (FaultsInBoxes().contains(text)) {
+            faults[place] = {text, true};
+            return;
+        }
+        const auto same = std::find_if(faults.begin(), faults.end(), [&](const auto& f) { return f.second.said == text; });
+        if (same != faults.end()) {
+            faults[place] = same->second;
+            return;
+        }
+        faults[place] = {text, true};
+        DeferredErrorAdd(text);
         // Outside a command nothing else would show it: the event loop shows it next, unless a
         // command's end has shown it by then.
         QTimer::singleShot(0, qApp, [] {
@@ -455,7 +490,7 @@ void EventBoundary(const std::function<void()>& handler)
             if (error.isEmpty() || ApplicationGlobals.PaintSuspended)
                 return;
             ApplicationGlobals.DeferredError.clear();
-            ErrorMessageBox(error, {});
+            FaultBox(error);
         });
     }
 }

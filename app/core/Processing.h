@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <source_location>
 
 class QComboBox;
 class QEvent;
@@ -59,8 +60,12 @@ bool Guarded(const std::function<void()>& step);
 // The boundary of a handler the window system calls that is no command of its own (paint,
 // resize, mouse, key, timer): nothing escapes into the event loop; a failure is shown in one
 // error box once the event loop is back in control (never from inside a paint), or by the end
-// of the command that is running.
-void EventBoundary(const std::function<void()>& handler);
+// of the command that is running. A fault is said once: while the box that says it is open the
+// handler does not run (the box's event loop would run it into the next box, without end), and
+// the same fault again is not said again until the handler has run through without one. A
+// handler is known by the place it is called from.
+void EventBoundary(const std::function<void()>& handler,
+                   std::source_location handlerPlace = std::source_location::current());
 
 // Whether a focus-in event of a field is the user entering it (Tab, Shift+Tab, its access key, a
 // click, the first focus of a dialog that opens), where a text field selects its whole text, or
@@ -69,6 +74,10 @@ void EventBoundary(const std::function<void()>& handler);
 // every focus-in of the field: the focus a window or the program gives enters a field only if it
 // has not had the focus before.
 bool FieldEntered(QWidget* field, const QEvent* event);
+// Whether a focus-out event of a field is the user leaving it, where its value is checked or taken:
+// not when a message box, another window, a menu or a drop-down list takes the keys for a while,
+// which they give back to the field.
+bool FieldLeft(const QEvent* event);
 
 // ProcessingStart now, ProcessingEnd when the scope ends (also when an error leaves it; an error
 // of ProcessingEnd itself is shown). Errors of the scope's body still need a boundary around it.

@@ -516,7 +516,7 @@ bool PrintSetting::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn) {
             if (FieldEntered(txtMarginSpace[i], event))
                 QTimer::singleShot(0, txtMarginSpace[i], &QLineEdit::selectAll);
-        } else if (event->type() == QEvent::FocusOut) {
+        } else if (FieldLeft(event)) {
             // The check of the field being left; 更新 checks every field itself and 取消 checks none.
             QWidget* next = QApplication::focusWidget();
             if (!txtMarginSpace[i]->text().isEmpty() && isVisible() && !closed_ && next != cmdUpdate && next != cmdCancel)

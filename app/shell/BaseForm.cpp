@@ -475,8 +475,9 @@ bool BaseForm::eventFilter(QObject* watched, QEvent* event)
         ComboEventSkip = false;
         return false;
     case QEvent::FocusOut:
-        // The drop-down list takes the focus while it is open: that is not leaving the combo.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        // Its drop-down list, a message box or another window takes the keys only for a while:
+        // that is not leaving the combo.
+        if (FieldLeft(event))
             ComboLostFocus(combo);
         return false;
     default:

@@ -5,9 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -20,16 +18,6 @@ namespace {
 QColor DesignColor(std::int32_t value)
 {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-// The window whose keys the grid's controls share: its child window of a workspace, else its own.
-QWidget* KeyWindow(QWidget* widget)
-{
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (qobject_cast<QMdiSubWindow*>(w) || w->isWindow())
-            return w;
-    }
-    return widget;
 }
 
 } // namespace
@@ -411,25 +399,9 @@ void Grid::commitData(QWidget* editor)
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         const QModelIndex at = indexAt(editor->geometry().center());
         if (at.isValid())
-            caret_ = {at.column() + 1, at.row() + 1, line->cursorPosition(), line->text(),
-                      !KeyWindow(this)->isAncestorOf(QApplication::focusWidget())};
+            caret_ = {at.column() + 1, at.row() + 1, line->cursorPosition(), line->text()};
     }
     QTableWidget::commitData(editor);
-}
-
-void Grid::focusInEvent(QFocusEvent* event)
-{
-    QTableWidget::focusInEvent(event);
-    const bool back = caret_.withWindow &&
-                      (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::OtherFocusReason);
-    caret_.withWindow = false;
-    if (!back)
-        return;
-    // After the focus change is done: the editor takes the keys from the grid.
-    QTimer::singleShot(0, this, [this, col = caret_.col, row = caret_.row] {
-        if (QApplication::focusWidget() == this && model_.ActiveCol() == col && model_.ActiveRow() == row)
-            EditCell(col, row);
-    });
 }
 
 void Grid::currentChange(int row, int col, int oldRow, int oldCol)

@@ -119,7 +119,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void commitData(QWidget* editor) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void showCell(int col, int row);
@@ -134,9 +133,6 @@ private:
         int row = 0;
         int position = 0;
         QString text;
-        // The editor closed because the keys left its window (another child window of the
-        // workspace, a message box): the cell opens again when the keys come back with the window.
-        bool withWindow = false;
     };
 
     GridModel model_;

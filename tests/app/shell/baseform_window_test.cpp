@@ -12,6 +12,7 @@
 #include "app/core/AddOnHooks.h"
 #include "app/dialogs/BoxEditor.h"
 #include "app/dialogs/FontSetting.h"
+#include "app/dialogs/SearchReplace.h"
 #include "app/dialogs/ZoomScreen.h"
 #include "platform/grid/Grid.h"
 #include "app/print/PrintCanvas.h"
@@ -957,6 +958,182 @@ TEST_F(MainWindowTest, ACaseCellBeingTypedGoesOnAfterCtrlTabAwayAndBack)
     EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), cellBefore + QStringLiteral("xB"));
     editor->Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Whatever brings a window back (Ctrl+Tab, Ctrl+F6, the window menu, a click on its title, on its
+// frame or inside it, the program's window activated again), it has the keys where it had them:
+// the next letter lands in the field it left, and a case cell being typed opens again, the letter
+// going on after those typed before.
+TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
+{
+    showActive();
+    CanvasForm* canvas = branchDocument();
+    ASSERT_TRUE(canvas);
+    QPointer<BoxEditor> editor;
+    QPointer<SearchReplace> search;
+    const auto frameOf = [](QWidget* form) { return qobject_cast<QMdiSubWindow*>(form->parentWidget()); };
+    const auto click = [](QWidget* w, const QPoint& at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); };
+    // A click inside a window where no control takes the keys: a label of the editor; a canvas
+    // is a field itself.
+    const auto clickInside = [&](QWidget* form) {
+        if (auto* e = qobject_cast<BoxEditor*>(form))
+            click(e->lblCase, e->lblCase->rect().center());
+        else
+            click(form, QPoint(form->width() - 4, form->height() - 4));
+    };
+    const auto windowMenuChoose = [&](QWidget* window) {
+        for (QAction* item : OpenBarMenu(form(), QStringLiteral("ｳｲﾝﾄﾞｳ(&W)"))->actions())
+            if (item->text().endsWith(QLatin1Char(' ') + window->windowTitle()))
+                return item->trigger();
+        ADD_FAILURE() << "no entry for " << window->windowTitle().toStdString();
+    };
+    const auto ctrlF6 = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier); };
+    // The window loses the keys, and gets them back after the events of the change have run, as
+    // between two moves of the user's (the editor of a cell goes then).
+    struct Way {
+        const char* why;
+        bool childWindows; // from one child window of the workspace to another and back
+        std::function<void(QWidget* home, QWidget* other)> leave;
+        std::function<void(QWidget* home, QWidget* other)> back;
+    };
+    std::unique_ptr<QWidget> another;
+    const Way ways[] = {
+        {"Ctrl+Tab to the other window and back", true, [&](QWidget*, QWidget*) { CtrlTab(); },
+         [&](QWidget*, QWidget*) { CtrlTab(); }},
+        {"Ctrl+F6 to the other window and back", true, [&](QWidget*, QWidget*) { ctrlF6(); },
+         [&](QWidget*, QWidget*) { ctrlF6(); }},
+        {"the window menu", true, [&](QWidget*, QWidget* other) { windowMenuChoose(other); },
+         [&](QWidget* home, QWidget*) { windowMenuChoose(home); }},
+        {"a click inside the other window, then on the title bar", true,
+         [&](QWidget*, QWidget* other) { clickInside(other); },
+         [&](QWidget* home, QWidget*) { click(frameOf(home), QPoint(frameOf(home)->width() / 2, 4)); }},
+        {"a click inside the other window, then on the frame", true, [&](QWidget*, QWidget* other) { clickInside(other); },
+         [&](QWidget* home, QWidget*) { click(frameOf(home), QPoint(1, frameOf(home)->height() / 2)); }},
+        {"a click inside the other window, then inside this one", true,
+         [&](QWidget*, QWidget* other) { clickInside(other); }, [&](QWidget* home, QWidget*) { clickInside(home); }},
+        {"another program's window in front, then this one again (the task bar)", false,
+         [&](QWidget*, QWidget*) {
+             another = std::make_unique<QWidget>();
+             another->show();
+             QApplication::setActiveWindow(another.get());
+         },
+         [&](QWidget* home, QWidget*) {
+             another.reset();
+             QApplication::setActiveWindow(home->window());
+         }},
+    };
+    // The cell of the case grid that has the keys: its editor's text, or none.
+    const auto typedCell = [&](int row) -> QLineEdit* {
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!cell || !editor || cell->parentWidget() != editor->sprCase->viewport())
+            return nullptr;
+        const QModelIndex at = editor->sprCase->indexAt(cell->geometry().center());
+        return at.row() == row - 1 && at.column() == CaseColumn::Text - 1 ? cell : nullptr;
+    };
+    struct Field {
+        const char* why;
+        bool childWindow; // in a child window of the workspace, else in a window of its own
+        // Gives the field the keys as the user does; the window it is in. Types "A" where it takes text.
+        std::function<QWidget*()> enter;
+        std::function<bool()> hasKeys;
+        std::function<QString()> text; // what it holds, where it takes text
+        QString typed;                  // what it holds after "A" and, back again, "B"
+    };
+    const auto editorOn = [&] {
+        editor = editorOpen(canvas, BoxOf(QStringLiteral("B")));
+        EXPECT_TRUE(editor);
+        return editor.data();
+    };
+    const auto control = [&](const char* why, QWidget* (*of)(BoxEditor*)) {
+        return Field{why, true, [&, of] { of(editorOn())->setFocus(Qt::TabFocusReason); return static_cast<QWidget*>(editor); },
+                     [&, of] { return QApplication::focusWidget() == of(editor); }, {}, {}};
+    };
+    const auto cell = [&](const char* why, int row, const QString& text) {
+        return Field{why, true,
+                     [&, row] {
+                         editorOn()->sprCase->setFocus(Qt::TabFocusReason);
+                         editor->sprCase->EditCell(CaseColumn::Text, row);
+                         if (QLineEdit* keys = typedCell(row))
+                             QTest::keyClicks(keys, QStringLiteral("A"));
+                         return static_cast<QWidget*>(editor);
+                     },
+                     [&, row] { return typedCell(row) != nullptr; },
+                     [&, row] { return typedCell(row) ? typedCell(row)->text() : QString(); }, text + QStringLiteral("AB")};
+    };
+    const auto searchList = [&](const char* why, QComboBox* (*of)(SearchReplace*), bool text) {
+        return Field{why, false,
+                     [&, of, text] {
+                         form().Menu_EditReplace_Click();
+                         search = form().findChild<SearchReplace*>();
+                         QApplication::setActiveWindow(search);
+                         EXPECT_TRUE(QTest::qWaitForWindowActive(search, 30000));
+                         of(search)->setFocus(Qt::TabFocusReason);
+                         if (text)
+                             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A"));
+                         return static_cast<QWidget*>(search);
+                     },
+                     [&, of] { return of(search)->isAncestorOf(QApplication::focusWidget()) || of(search)->hasFocus(); },
+                     text ? std::function<QString()>([&, of] { return of(search)->currentText(); }) : nullptr,
+                     text ? QStringLiteral("AB") : QString()};
+    };
+    const Field fields[] = {
+        {"the box editor's text", true,
+         [&] {
+             editorOn()->txtText->setFocus(Qt::TabFocusReason);
+             QTest::keyClicks(editor->txtText, QStringLiteral("A"));
+             return static_cast<QWidget*>(editor);
+         },
+         [&] { return QApplication::focusWidget() == editor->txtText; }, [&] { return editor->BoxText(); },
+         QStringLiteral("AB")},
+        cell("the first case's cell being typed", 1, QStringLiteral("c1")),
+        cell("the second case's cell being typed", 2, QStringLiteral("c2")),
+        control("the kind list", [](BoxEditor* e) -> QWidget* { return e->cmbBoxType; }),
+        control("the font name list", [](BoxEditor* e) -> QWidget* { return e->cmbFontName; }),
+        control("the size list", [](BoxEditor* e) -> QWidget* { return e->cmbFontSize; }),
+        control("the colour list", [](BoxEditor* e) -> QWidget* { return e->cmbColor; }),
+        control("the zoom button", [](BoxEditor* e) -> QWidget* { return e->cmdZoom; }),
+        {"a canvas", true,
+         [&] {
+             editorOn();
+             activate(canvas);
+             canvas->setFocus(Qt::MouseFocusReason);
+             return static_cast<QWidget*>(canvas);
+         },
+         [&] { return QApplication::focusWidget() == canvas; }, {}, {}},
+        searchList("the search dialog's search text", [](SearchReplace* d) { return d->cmbSearchText; }, true),
+        searchList("the search dialog's replacement", [](SearchReplace* d) { return d->cmbReplaceText; }, true),
+        searchList("the search dialog's kind list", [](SearchReplace* d) { return d->cmbBoxType; }, false),
+    };
+    for (const Way& way : ways) {
+        for (const Field& field : fields) {
+            if (way.childWindows && !field.childWindow)
+                continue;
+            SCOPED_TRACE(std::string(way.why) + ", " + field.why);
+            QWidget* home = field.enter();
+            ASSERT_TRUE(field.hasKeys());
+            const QVariant kind = editor ? editor->cmbBoxType->currentData() : QVariant();
+            QWidget* other = home == canvas ? static_cast<QWidget*>(editor) : canvas;
+            way.leave(home, other);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !home->isAncestorOf(QApplication::focusWidget()); }, 30000));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            way.back(home, other);
+            EXPECT_TRUE(QTest::qWaitFor(field.hasKeys, 3000))
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+            // The next letter goes where the keys are, as the user's does.
+            if (field.text && QApplication::focusWidget()) {
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
+                EXPECT_EQ(field.text(), field.typed);
+                if (editor) {
+                    EXPECT_EQ(editor->cmbBoxType->currentData(), kind);
+                }
+            }
+            if (search)
+                search->cmdCancel_Click();
+            if (editor)
+                editor->Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }
 
 // One access key does one thing at every press: a menu of the bar that is not shown holds no

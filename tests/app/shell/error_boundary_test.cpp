@@ -9,6 +9,7 @@
 #include "platform/vbrt/Error.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -56,6 +57,85 @@ TEST_F(ErrorBoundaryTest, AForeignExceptionFromAPaintHandlerEndsInOneErrorBoxAft
     form().PaintEventRelease(true);
     EXPECT_GE(calls, 2);
     EXPECT_EQ(Prompts().size(), 1);
+}
+
+// A handler that fails on every event (a timer, a paint) says its fault once: while its box is
+// open it does not run (the box's event loop would run it into the next box, without end), and
+// the same fault met again afterwards, by it or by another handler, is not said again until the
+// handler has run through without one. The program goes on taking commands.
+TEST_F(ErrorBoundaryTest, AHandlerThatFailsOnEveryEventSaysItsFaultOnce)
+{
+    int ticks = 0;
+    int runs = 0;
+    const auto fail = [&](const char* what) {
+        ++runs;
+        throw std::runtime_error(what);
+    };
+    struct Row {
+        const char* why;
+        std::function<void()> tick; // what the event loop runs on each pass
+        QStringList prompts;
+        bool paintFails = false;
+    };
+    const Row rows[] = {
+        {"a timer", [&] { EventBoundary([&] { fail("timer broke"); }); }, {QStringLiteral("timer broke")}},
+        {"a paint", [&] { form().grab(); }, {QStringLiteral("painter broke on every paint")}, true},
+        {"two handlers meeting the same fault",
+         [&] {
+             EventBoundary([&] { fail("both broke"); });
+             EventBoundary([&] { fail("both broke"); });
+         },
+         {QStringLiteral("both broke")}},
+        {"a handler that works for a moment between its faults",
+         [&] {
+             EventBoundary([&] {
+                 if (runs == 2)
+                     ++runs;
+                 else
+                     fail("broke again");
+             });
+         },
+         {QStringLiteral("broke again"), QStringLiteral("broke again")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        platform::msgbox::ShownBoxes().clear();
+        ticks = 0;
+        runs = 0;
+        int runsInBox = 0;
+        int depth = 0;
+        // A modal box runs an event loop of its own while it is open.
+        platform::msgbox::SetShownHandler([&](const platform::msgbox::Shown&) {
+            const int before = runs;
+            if (++depth < 4)
+                for (int pass = 0; pass < 20; ++pass)
+                    QCoreApplication::processEvents();
+            --depth;
+            runsInBox += runs - before;
+        });
+        if (row.paintFails)
+            CanvasForm::SetCanvasPainter([&](std::int16_t) { fail("painter broke on every paint"); });
+        form().SetAutoRedraw(false);
+        form().Cls();
+        QTimer events;
+        events.setInterval(0);
+        QObject::connect(&events, &QTimer::timeout, [&] {
+            ++ticks;
+            row.tick();
+        });
+        events.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 40; }, 30000));
+        events.stop();
+        CanvasForm::SetCanvasPainter({});
+        EXPECT_EQ(Prompts(), row.prompts);
+        EXPECT_EQ(runsInBox, 0) << "the handler ran while its box was open";
+        EXPECT_GE(runs, 1);
+        // Commands go on, and a fault of theirs is said.
+        EXPECT_TRUE(RunCommand(&form(), [] {}));
+        EXPECT_FALSE(RunCommand(&form(), [] { throw std::runtime_error("command broke"); }));
+        EXPECT_EQ(Prompts().size(), row.prompts.size() + 1);
+        platform::msgbox::ClearQueue();
+    }
 }
 
 TEST_F(ErrorBoundaryTest, ACommandEndsItsBusyStateWhateverItThrows)

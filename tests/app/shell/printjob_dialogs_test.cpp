@@ -673,6 +673,52 @@ TEST_F(PrintJobTest, AWaitOnAPrintSystemThatNeverAnswersEndsByCancelOrAsNoAnswer
     }
 }
 
+// A length field past its limit says so once each time it is left, also when the message box
+// takes the keys from it: a focus that goes to a box is no field being left.
+TEST_F(PrintJobTest, ALengthFieldPastItsLimitSaysSoOnceEachTimeItIsLeft)
+{
+    // A message box takes the keys while it is open, and gives them back as it closes.
+    int depth = 0;
+    platform::msgbox::SetShownHandler([&](const platform::msgbox::Shown&) {
+        QWidget* back = QApplication::activeWindow();
+        if (++depth < 3) {
+            QWidget box;
+            box.show();
+            QApplication::setActiveWindow(&box);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&box, 30000));
+        }
+        --depth;
+        QApplication::setActiveWindow(back);
+    });
+    struct Row {
+        const char* why;
+        Qt::Key key;
+    };
+    const Row rows[] = {
+        {"Enter, which presses 更新", Qt::Key_Return},
+        {"Tab to the next field", Qt::Key_Tab},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        platform::msgbox::ShownBoxes().clear();
+        PrintSetting dialog;
+        dialog.TrayCaption = QStringLiteral("印刷設定(&T)");
+        RunDialog(dialog, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));
+            QLineEdit* field = dialog.txtMarginSpace[0];
+            field->setFocus(Qt::TabFocusReason);
+            field->setText(QStringLiteral("3.5"));
+            QTest::keyClick(field, row.key);
+            for (int pass = 0; pass < 5; ++pass)
+                QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), field) << "the field keeps the keys";
+        });
+        EXPECT_EQ(Prompts(), QStringList{QStringLiteral("数値が大きすぎます。")});
+    }
+    platform::msgbox::ClearQueue();
+}
+
 TEST_F(PrintJobTest, PrintSettingsShowCentimetresAndUpdateStoresTwipsAsOneUndoableChange)
 {
     EXPECT_EQ(PrintSetting::TwipsText(567), QStringLiteral("1.0"));
