@@ -12,6 +12,7 @@
 #include "app/diagram/PadDraw.h"
 #include "app/diagram/SearchEngine.h"
 #include "platform/filesystem/FileSystem.h"
+#include "platform/richtext/RichTextBox.h"
 
 #include <QStringList>
 
@@ -184,6 +185,17 @@ bool WindowShown(const CanvasRecord& record)
     return record.form && record.form->Visible();
 }
 
+// A match on display hides its text for the overlay to show it. One the overlay does not show (a
+// replacement of every match stopped on its way) has its text drawn again.
+void MatchDrawn()
+{
+    const std::int16_t canvas = Search.SearchCurrentMatch.Canvas;
+    const CanvasSurface* form =
+        canvas >= 1 && static_cast<std::size_t>(canvas) < B.size() ? B[static_cast<std::size_t>(canvas)].form.data() : nullptr;
+    if (!form || !form->rtxBox.Visible())
+        SearchHighlightHide(false);
+}
+
 // Whether the two lists have the same slots in use: each slot in use has its controls.
 template <class Record>
 bool SameSlotsInUse(const std::vector<Record>& a, const std::vector<Record>& b)
@@ -324,6 +336,9 @@ struct HistoryEditScope::Kept {
             ApplicationGlobals.EditModeFlag = editMode;
             EditModeShow();
         }
+        // The search as it was: a replacement taken back moved no match. A redraw ends it, as
+        // every redraw does, and draws its match again.
+        Search = search;
         if (arrange) {
             PadDrawRefresh(canvas > 0 ? canvas : std::int16_t(-1));
             for (std::size_t i = 1; i < B.size(); ++i)
@@ -331,8 +346,7 @@ struct HistoryEditScope::Kept {
                     form->PartsLock();
             return;
         }
-        // The search goes on where it was: a replacement taken back moved no match.
-        Search = search;
+        // Otherwise the search goes on, and the windows draw the records put back.
         for (std::int16_t c : redraw)
             if (CanvasSurface* form = B[static_cast<std::size_t>(c)].form.data())
                 form->ChartChanged();
@@ -390,6 +404,7 @@ void HistoryEditScope::TakeBack() noexcept
     try {
         if (kept.Changed())
             kept.Restore();
+        MatchDrawn();
     } catch (...) {
         // What was put back stays; why its layout failed is said at the command's end.
         failure = FailureText(std::current_exception());

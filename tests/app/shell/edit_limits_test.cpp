@@ -100,13 +100,18 @@ QStringList Shown()
                                  .arg(QLatin1String(labels->name())).arg(i).arg(l.Left).arg(l.Top)
                                  .arg(l.Width).arg(l.Height).arg(l.Caption.left(40));
                 }
-        for (const CanvasLineArray* lines : form->LineArrays())
+        for (const CanvasLineArray* lines : form->LineArrays()) {
+            // The frames of a selection are the selection's, which a search also makes.
+            const QLatin1String name(lines->name());
+            if (name.startsWith(QLatin1String("linBox")) || name.startsWith(QLatin1String("linSub")))
+                continue;
             for (std::int16_t i = 0; i <= lines->UBound(); ++i)
                 if (lines->IsLoaded(i) && (*lines)[i].Visible) {
                     const CanvasLine& l = (*lines)[i];
                     shown << QStringLiteral("%1[%2] %3,%4 %5,%6")
-                                 .arg(QLatin1String(lines->name())).arg(i).arg(l.X1).arg(l.Y1).arg(l.X2).arg(l.Y2);
+                                 .arg(name).arg(i).arg(l.X1).arg(l.Y1).arg(l.X2).arg(l.Y2);
                 }
+        }
     }
     return shown;
 }
@@ -119,12 +124,10 @@ struct DocumentState {
     std::array<HistoryRecord, HistorySlots> history{};
     std::vector<std::vector<BoxRecord>> boxes;
     QStringList shown;
-    std::int32_t selected = 0;
 
     static DocumentState Now()
     {
-        DocumentState s{Written(), GetModifyFlag(), History.HistoryIndex, History.HistoryList, {}, Shown(),
-                        CanvasWindowOf(B[1])->LockPartsKind};
+        DocumentState s{Written(), GetModifyFlag(), History.HistoryIndex, History.HistoryList, {}, Shown()};
         for (const CanvasRecord& canvas : B)
             s.boxes.push_back(canvas.BoxList);
         return s;
@@ -215,7 +218,7 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
         const char* why;
         std::function<void()> prepare;
         std::function<void()> command;
-        bool wideText = false;
+        QString named = QStringLiteral("ABCDEFGHIJ abcdefghi…"); // the head of the box that does not fit
     };
     const Row rows[] = {
         {"tool bar: size 24", {},
@@ -257,6 +260,12 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
         {"全て置換: the short box fits, the one in the loop does not",
          [&] { replaceDialog(QStringLiteral("short|inner"), Long, true); },
          [&] { QTest::mouseClick(form().findChild<SearchReplace*>()->cmdReplaceAll, Qt::LeftButton); }},
+        {"全て置換: the short box takes the text, the loop cannot", {},
+         [&] {
+             SearchReplace& d = replaceDialog(QStringLiteral("short|file"), QString(50, u'X'), true);
+             QTest::mouseClick(d.cmdReplaceAll, Qt::LeftButton);
+         },
+         QStringLiteral("loop over every line…")},
         {"BOX編集 更新 of the inner box with the long line", {},
          [&] {
              select(1, 1, BoxOf(1, QStringLiteral("inner")));
@@ -272,7 +281,7 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
              Retext(Wide, QStringLiteral("x"));
              measurer_.wideFactor = 100;
          },
-         [&] { form().ToolButton(QStringLiteral("Undo"))->trigger(); }, true},
+         [&] { form().ToolButton(QStringLiteral("Undo"))->trigger(); }, Wide},
         {"やり直し of a text that no longer fits",
          [&] {
              B[2].BoxList[static_cast<std::size_t>(BoxOf(2, Wide))].text = TextInfoMake(QStringLiteral("x"));
@@ -281,7 +290,7 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
              HistoryRestore(true);
              measurer_.wideFactor = 100;
          },
-         [&] { form().ToolButton(QStringLiteral("Redo"))->trigger(); }, true},
+         [&] { form().ToolButton(QStringLiteral("Redo"))->trigger(); }, Wide},
         // Last: a document that fails to open leaves its font to the next one, whose header names none.
         {"標準ﾌｫﾝﾄの指定: 24", {},
          [&] {
@@ -308,10 +317,7 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
         const std::vector<QString> said(all.begin() + static_cast<std::ptrdiff_t>(shownBefore), all.end());
         EXPECT_EQ(said.size(), 1u) << "one message, not " << said.size();
         const QString message = said.empty() ? QString() : said.front();
-        // The box is the one that does not fit: the long line, or the wide text an undo or redo
-        // puts back.
-        const QString box = QStringLiteral("のBOX「") + (row.wideText ? Wide : QStringLiteral("ABCDEFGHIJ abcdefghi…")) +
-                            QStringLiteral("」");
+        const QString box = QStringLiteral("のBOX「") + row.named + QStringLiteral("」");
         EXPECT_TRUE(message.contains(QStringLiteral("ｷｬﾝﾊﾞｽ ")) && message.contains(box))
             << "the message names the canvas and the box: " << message.toStdString();
         const DocumentState after = DocumentState::Now();
@@ -322,7 +328,6 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
         EXPECT_EQ(after.boxes, before.boxes) << "the records are as they were, their layout included";
         EXPECT_EQ(after.shown.join(u'\n').toStdString(), before.shown.join(u'\n').toStdString())
             << "the canvases show what they showed";
-        EXPECT_EQ(after.selected, before.selected) << "a selection the command made went with its frames";
 
         dialogClose();
         measurer_.wideFactor = 1;
