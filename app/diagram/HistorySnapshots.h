@@ -51,11 +51,12 @@ void HistoryAdd(const QString& caption, std::int16_t canvas);
 // takes the snapshot of the step when it opens; the step enters the ring when the scope closes.
 // An edit is whole or not at all: a scope left by an error (a text or font the chart cannot hold,
 // a layout that fails half-way, records changed half-way) takes the edit back: the canvases the
-// step names (every canvas for -1 and 0) and the document header as they were, their windows laid
-// out again, the modified flag and the ring as before, and what the edit left to be shown at the
-// command's end dropped. The error goes on, for the command's boundary to show once. Box editors
-// stay as they are: a session is a window, not part of the document. A step that cannot enter the
-// ring takes the edit back too, its error left for the command's end.
+// step names (every canvas for -1 and 0) and the document header as they were, their windows
+// showing them whole (laid out again where an arrangement had begun), the modified flag and the
+// ring as before, and what the edit left to be shown at the command's end dropped. The error goes
+// on, for the command's boundary to show once. Box editors stay as they are: a session is a
+// window, not part of the document. A step that cannot enter the ring takes the edit back too,
+// its error left for the command's end.
 class HistoryEditScope {
 public:
     // A step with the caption for the canvas (-1 every canvas, 0 the document header only).
