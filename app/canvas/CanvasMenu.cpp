@@ -112,13 +112,24 @@ void CanvasForm::editFrame(const QAction* item, std::int16_t snapshotCanvas, con
     RunCommand(this, [&] {
         if (guard && !guard())
             return;
-        HistoryEdit(item->text().section(QLatin1Char('\t'), 0, 0), snapshotCanvas, edit);
-        if (redraw)
-            PadDrawRefresh(CanvasIndex);
-        if (clearAll)
-            PartsLockClear();
-        else
-            PartsLock(0, -1, 0, false);
+        const auto selectionClear = [&] {
+            if (clearAll)
+                PartsLockClear();
+            else
+                PartsLock(0, -1, 0, false);
+        };
+        try {
+            HistoryEdit(item->text().section(QLatin1Char('\t'), 0, 0), snapshotCanvas, [&] {
+                edit();
+                if (redraw)
+                    PadDrawRefresh(CanvasIndex);
+            });
+        } catch (...) {
+            // An edit taken back was laid out again, which took the selection's frames away.
+            selectionClear();
+            throw;
+        }
+        selectionClear();
     });
 }
 
@@ -445,12 +456,12 @@ void CanvasForm::Menu_EditCanvasDelete_Click()
         SearchHighlightHide(true);
         if (BoxEditorCloseCheck(false, CanvasIndex))
             return;
-        SetModifyFlag(true);
-        HistoryAdd(Menus().Menu_EditCanvasDelete->text(), CanvasIndex);
-        // Closed, not freed: the slot and its boxes stay for the undo.
-        CanvasStateSet(CanvasIndex, CanvasState::Closed);
-        CanvasSequenceRenumber();
-        PadDrawRefresh(CanvasIndex);
+        HistoryEdit(Menus().Menu_EditCanvasDelete->text(), CanvasIndex, [this] {
+            // Closed, not freed: the slot and its boxes stay for the undo.
+            CanvasStateSet(CanvasIndex, CanvasState::Closed);
+            CanvasSequenceRenumber();
+            PadDrawRefresh(CanvasIndex);
+        });
         CanvasCaptionRefresh();
     });
 }
@@ -586,9 +597,7 @@ void CanvasForm::formatToggle(QAction* item, bool& setting, bool markModified)
     RunCommand(
         this,
         [&] {
-            if (markModified)
-                SetModifyFlag(true);
-            HistoryAdd(item->text(), 0);
+            const HistoryEditScope step(item->text(), 0, markModified);
             setting = !setting;
             item->setChecked(setting);
             Menus().Menu_FormatNoteNotFrame->setEnabled(!ApplicationGlobals.NoteNotShow);
@@ -622,10 +631,10 @@ void CanvasForm::Menu_FormatEditMode_Click()
 
 void CanvasForm::formatApply(const QAction* item, const std::function<void()>& apply)
 {
-    SetModifyFlag(true);
-    HistoryAdd(item->text(), 0);
-    apply();
-    CanvasesRefreshInOrder();
+    HistoryEdit(item->text(), 0, [&] {
+        apply();
+        CanvasesRefreshInOrder();
+    });
 }
 
 void CanvasForm::Menu_FormatFrameColor_Click()
@@ -658,9 +667,8 @@ void CanvasForm::Menu_FormatCanvasName_Click()
         QString name = CanvasDataGet(CanvasIndex).name;
         if (!Program().CanvasNameDialog(name))
             return;
-        SetModifyFlag(true);
-        HistoryAdd(Menus().Menu_FormatCanvasName->text(), CanvasIndex);
-        SetCaption(CanvasCaptionMake(CanvasIndex, name));
+        HistoryEdit(Menus().Menu_FormatCanvasName->text(), CanvasIndex,
+                    [&] { SetCaption(CanvasCaptionMake(CanvasIndex, name)); });
         FocusCanvasShow(Caption());
     });
 }

@@ -17,6 +17,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace vellumora {
 
 namespace {
@@ -93,47 +95,49 @@ void HistoryRestore(bool undo)
         return;
 
     const std::int32_t target = RestoreTarget(undo);
-    if (undo) {
-        // The first undo after an edit keeps the state after it, for the redo.
-        if (HistorySlotOf(target + 1).sequence != target + 1) {
-            HistoryAdd(QString(), HistorySlotOf(target).canvas);
-            History.HistoryIndex = target;
-        }
-    }
     const HistoryRecord record = HistorySlotOf(target);
     const std::int16_t slot = HistorySlotNumber(target);
     const std::int16_t c = undo ? record.canvas : record.previousCanvas;
+    {
+        // A step whose layout fails is taken back whole; the first undo after an edit keeps the
+        // state after it, for the redo, as a step that enters the ring only with the undo.
+        std::optional<HistoryEditScope> step;
+        if (undo && HistorySlotOf(target + 1).sequence != target + 1)
+            step.emplace(QString(), record.canvas);
+        else
+            step.emplace(c);
 
-    SnapshotRead(HistoryFileName(slot, "ci"), HistoryCanvasInfoRead);
+        SnapshotRead(HistoryFileName(slot, "ci"), HistoryCanvasInfoRead);
 
-    if (c < 0) {
-        for (std::size_t i = 1; i < B.size(); ++i) {
-            const auto canvas = static_cast<std::int16_t>(i);
-            const QString file = HistoryFileName(slot, canvas);
-            if (CommonServices->FileExists(file)) {
-                SnapshotRead(file, [canvas] { HistoryCanvasLoad(canvas); });
-            } else {
-                // Not open when the snapshot was taken: emptied as a new canvas.
-                CanvasSlotRenew(canvas);
-                CanvasStateSet(canvas, CanvasState::New);
+        if (c < 0) {
+            for (std::size_t i = 1; i < B.size(); ++i) {
+                const auto canvas = static_cast<std::int16_t>(i);
+                const QString file = HistoryFileName(slot, canvas);
+                if (CommonServices->FileExists(file)) {
+                    SnapshotRead(file, [canvas] { HistoryCanvasLoad(canvas); });
+                } else {
+                    // Not open when the snapshot was taken: emptied as a new canvas.
+                    CanvasSlotRenew(canvas);
+                    CanvasStateSet(canvas, CanvasState::New);
+                }
             }
+        } else if (c > 0 && static_cast<std::size_t>(c) < B.size() &&
+                   B[static_cast<std::size_t>(c)].header.state == CanvasState::Open) {
+            const QString file = HistoryFileName(slot, c);
+            if (CommonServices->FileExists(file))
+                SnapshotRead(file, [c] { HistoryCanvasLoad(c); });
+            CanvasActivateStamp(c);
         }
-    } else if (c > 0 && static_cast<std::size_t>(c) < B.size() &&
-               B[static_cast<std::size_t>(c)].header.state == CanvasState::Open) {
-        const QString file = HistoryFileName(slot, c);
-        if (CommonServices->FileExists(file))
-            SnapshotRead(file, [c] { HistoryCanvasLoad(c); });
-        CanvasActivateStamp(c);
-    }
 
-    SnapshotRead(HistoryFileName(slot, 0), [] { HistoryCanvasLoad(0); });
-    ApplicationGlobals.EditModeFlag = record.editMode;
-    EditModeShow();
+        SnapshotRead(HistoryFileName(slot, 0), [] { HistoryCanvasLoad(0); });
+        ApplicationGlobals.EditModeFlag = record.editMode;
+        EditModeShow();
 
-    if (c > 0) {
-        PadDrawRefresh(c);
-    } else {
-        CanvasesRefreshInOrder();
+        if (c > 0) {
+            PadDrawRefresh(c);
+        } else {
+            CanvasesRefreshInOrder();
+        }
     }
 
     History.HistoryIndex = target - 1;

@@ -139,6 +139,8 @@ struct BoxRecord {
     std::int16_t blockIndex = -1;
     std::int16_t garbage = -1;    // free-chain link: next free slot, -1 end
 
+    friend bool operator==(const BoxRecord&, const BoxRecord&) = default;
+
     static const BoxRecord Default;
 };
 inline const BoxRecord BoxRecord::Default{};
@@ -165,6 +167,8 @@ struct SubRecord {
     std::int16_t blockIndex = -1;
     std::int16_t connectorNo = 0;
     std::int16_t garbage = -1;    // free-chain link
+
+    friend bool operator==(const SubRecord&, const SubRecord&) = default;
 
     static const SubRecord Default;
 };
@@ -193,6 +197,8 @@ struct CanvasHeader {
     std::int16_t busyCount = 0;    // 1 while the window paints
     std::int16_t freeBox = -1;     // head of the BoxList free chain; -1 or 0 empty
     std::int16_t freeSub = -1;
+
+    friend bool operator==(const CanvasHeader&, const CanvasHeader&) = default;
 
     static const CanvasHeader Default;
 };

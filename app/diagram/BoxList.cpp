@@ -334,12 +334,27 @@ void CanvasControlsLoad(std::int16_t canvas)
             SubControlsLoad(*form, static_cast<std::int16_t>(n));
 }
 
+namespace {
+std::uint64_t ControlsTouches = 0;
+} // namespace
+
+std::uint64_t CanvasControlsTouchCount()
+{
+    return ControlsTouches;
+}
+
+void CanvasControlsTouched()
+{
+    ++ControlsTouches;
+}
+
 void CanvasControlsUnload(std::int16_t canvas, bool unloadForm)
 {
     CanvasRecord& slot = CanvasAt(canvas, "CanvasControlsUnload");
     CanvasSurface* form = slot.form.data();
     if (!form)
         return;
+    CanvasControlsTouched();
     CanvasBusyWait(canvas);
     form->SetAutoRedraw(true);
     // Element 0 of every array belongs to the window and stays.

@@ -35,6 +35,10 @@ void CanvasControlsLoad(std::int16_t canvas);
 // Unloads every loaded control above element 0 of the canvas's window; with unloadForm the
 // window too, and the slot forgets it. Nothing happens when the canvas has no window.
 void CanvasControlsUnload(std::int16_t canvas, bool unloadForm);
+// How often the controls of a canvas window were unloaded or arranged since the program started:
+// a window whose controls were touched since a count was taken may no longer show what it showed.
+std::uint64_t CanvasControlsTouchCount();
+void CanvasControlsTouched();
 // Both lists emptied; the canvas window and its controls unloaded.
 void CanvasRelease(std::int16_t canvas);
 // Releases the canvases from slot first upwards, the last first, and drops their slots. The

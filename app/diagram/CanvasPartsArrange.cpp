@@ -434,6 +434,7 @@ void PageBreakMarkShow(std::int16_t canvas, const CanvasLabel& label, std::int16
 
 void CanvasPartsArrange(std::int16_t canvas, const SubRecord& sub)
 {
+    CanvasControlsTouched();
     CanvasRecord& record = CanvasAt(canvas, "CanvasPartsArrange");
     const bool whole = sub.boxIndex < 0;
     std::int16_t start = sub.boxIndex;

@@ -345,13 +345,13 @@ bool DefaultFontSetting(const QString& caption)
     if (fontName == g.DocumentFontName && fontSize == g.DocumentFontSize && colorName == g.DocumentColorName)
         return false;
     // The snapshot holds the document settings as they were.
-    SetModifyFlag(true);
-    HistoryAdd(caption, 0);
-    g.DocumentFontName = fontName;
-    g.DocumentFontSize = fontSize;
-    g.DocumentColorName = colorName;
-    FontAndSizeShow();
-    CanvasesRefreshInOrder();
+    HistoryEdit(caption, 0, [&] {
+        g.DocumentFontName = fontName;
+        g.DocumentFontSize = fontSize;
+        g.DocumentColorName = colorName;
+        FontAndSizeShow();
+        CanvasesRefreshInOrder();
+    });
     return true;
 }
 

@@ -1,19 +1,26 @@
 #include "app/diagram/HistorySnapshots.h"
 
 #include "app/core/ApplicationGlobals.h"
+#include "app/core/CanvasSurface.h"
 #include "app/core/EditState.h"
 #include "app/core/Processing.h"
 #include "app/core/RecordAccess.h"
 #include "app/core/Utilities.h"
+#include "app/diagram/BoxList.h"
 #include "app/diagram/FileInterface.h"
+#include "app/diagram/FontAndColor.h"
+#include "app/diagram/PadDraw.h"
+#include "app/diagram/SearchEngine.h"
 #include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
+#include "platform/richtext/RichTextBox.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vellumora {
@@ -105,26 +112,6 @@ void SnapshotDrop(const StagedSnapshot& staged)
         TemporaryFileDelete(path);
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Whether the document is still what the staged snapshot holds.
-bool SnapshotCurrent(const StagedSnapshot& staged)
-{
-    const std::vector<QString> now = SnapshotWrite(staged.parts, [](const FilePart& part) {
-        return TemporaryFileName(QStringLiteral("check"), part, QStringLiteral("history"));
-    });
-    bool same = true;
-    for (std::size_t i = 0; i < now.size() && same; ++i)
-        same = FileBytes(now[i]) == FileBytes(staged.files[i]);
-    for (const QString& path : now)
-        TemporaryFileDelete(path);
-    return same;
-}
-
 // Makes the staged snapshot the newest step: the steps to redo are discarded and the slot it
 // takes is emptied of the step it held.
 void SnapshotCommit(const StagedSnapshot& staged)
@@ -158,6 +145,66 @@ void SnapshotCommit(const StagedSnapshot& staged)
     }
 }
 
+// One canvas as an edit found it: its header and window, and its lists when the step names it.
+struct CanvasKept {
+    CanvasHeader header;
+    bool visible = false;
+    bool autoRedraw = false;
+    bool lists = false;
+    std::vector<BoxRecord> boxes;
+    std::vector<SubRecord> subs;
+};
+
+constexpr std::int16_t BoxSessionBits = BoxFlag::ModifyEditorOpen | BoxFlag::BeforeEditorOpen | BoxFlag::AfterEditorOpen;
+constexpr std::int16_t SubSessionBits = SubFlag::LowerEditorOpen | SubFlag::UpperEditorOpen;
+
+// A box editor session is a window: records put back keep the sessions open now, and a record
+// that is free now has none.
+void SessionsKeep(std::vector<BoxRecord>& back, const std::vector<BoxRecord>& now)
+{
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        const BoxRecord& open = i < now.size() ? now[i] : BoxRecord::Default;
+        back[i].flags = static_cast<std::int16_t>((back[i].flags & ~BoxSessionBits) | (open.flags & BoxSessionBits));
+        back[i].modifyEditor = open.modifyEditor;
+        back[i].beforeEditor = open.beforeEditor;
+        back[i].afterEditor = open.afterEditor;
+    }
+}
+
+void SessionsKeep(std::vector<SubRecord>& back, const std::vector<SubRecord>& now)
+{
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        const SubRecord& open = i < now.size() ? now[i] : SubRecord::Default;
+        back[i].flags = static_cast<std::int16_t>((back[i].flags & ~SubSessionBits) | (open.flags & SubSessionBits));
+        back[i].upperEditor = open.upperEditor;
+        back[i].lowerEditor = open.lowerEditor;
+    }
+}
+
+bool WindowShown(const CanvasRecord& record)
+{
+    return record.form && record.form->Visible();
+}
+
+// A match on display hides its text for the overlay to show it. One the overlay does not show (a
+// replacement of every match stopped on its way) has its text drawn again.
+void MatchDrawn()
+{
+    const std::int16_t canvas = Search.SearchCurrentMatch.Canvas;
+    const CanvasSurface* form =
+        canvas >= 1 && static_cast<std::size_t>(canvas) < B.size() ? B[static_cast<std::size_t>(canvas)].form.data() : nullptr;
+    if (!form || !form->rtxBox.Visible())
+        SearchHighlightHide(false);
+}
+
+// Whether the two lists have the same slots in use: each slot in use has its controls.
+template <class Record>
+bool SameSlotsInUse(const std::vector<Record>& a, const std::vector<Record>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Record& x, const Record& y) { return (x.garbage >= 0) == (y.garbage >= 0); });
+}
+
 } // namespace
 
 void HistoryClear()
@@ -180,35 +227,203 @@ void HistoryAdd(const QString& caption, std::int16_t canvas)
 
 void HistoryEdit(const QString& caption, std::int16_t canvas, const std::function<void()>& edit)
 {
-    const bool wasModified = GetModifyFlag();
-    SetModifyFlag(true);
-    StagedSnapshot staged;
+    const HistoryEditScope scope(caption, canvas);
+    edit();
+}
+
+// What an edit may change, as the edit found it: the records are copied (their texts are shared,
+// not copied), so that an edit is taken back exactly, its box numbers and sessions included.
+struct HistoryEditScope::Kept {
+    std::int16_t canvas = -1;
+    std::size_t slotCount = 0;
+    std::vector<CanvasKept> canvases;  // by slot; slot 0, the print work copy, is no edit's
+    DocumentLook look;
+    bool editMode = false;
+    LayoutConstants layout;
+    SearchState search;
+    std::uint64_t controlsTouches = 0;
+    bool modified = false;
+    QString deferredError;
+    QString deferredInformation;
+    std::optional<StagedSnapshot> staged;
+
+    void Take(std::int16_t scope)
+    {
+        canvas = scope;
+        slotCount = B.size();
+        canvases.assign(B.size(), {});
+        for (std::size_t i = 1; i < B.size(); ++i) {
+            CanvasKept& kept = canvases[i];
+            kept.header = B[i].header;
+            kept.visible = WindowShown(B[i]);
+            kept.autoRedraw = B[i].form && B[i].form->AutoRedraw();
+            kept.lists = scope <= 0 || i == static_cast<std::size_t>(scope);
+            if (kept.lists) {
+                kept.boxes = B[i].BoxList;
+                kept.subs = B[i].SubList;
+            }
+        }
+        look = DocumentLook::Take();
+        editMode = ApplicationGlobals.EditModeFlag;
+        layout = LO;
+        search = Search;
+        controlsTouches = CanvasControlsTouchCount();
+        modified = GetModifyFlag();
+        deferredError = ApplicationGlobals.DeferredError;
+        deferredInformation = ApplicationGlobals.DeferredInformation;
+    }
+
+    bool Changed() const
+    {
+        if (B.size() != slotCount || CanvasControlsTouchCount() != controlsTouches ||
+            ApplicationGlobals.EditModeFlag != editMode || DocumentLook::Take() != look)
+            return true;
+        for (std::size_t i = 1; i < B.size(); ++i) {
+            const CanvasKept& kept = canvases[i];
+            if (B[i].header != kept.header || WindowShown(B[i]) != kept.visible)
+                return true;
+            if (kept.lists && (B[i].BoxList != kept.boxes || B[i].SubList != kept.subs))
+                return true;
+        }
+        return false;
+    }
+
+    void Restore() const
+    {
+        // A window whose controls were arranged or unloaded since the edit began may show part of
+        // its layout, and one whose records in use changed has other controls: those are laid out
+        // and arranged again, and their selections, whose frames went, end. Otherwise the windows
+        // show what they showed, and draw the records put back.
+        bool arrange = CanvasControlsTouchCount() != controlsTouches || B.size() != slotCount;
+        std::vector<std::int16_t> redraw;
+        CanvasesRelease(slotCount);
+        for (std::size_t i = 1; i < B.size(); ++i) {
+            const auto c = static_cast<std::int16_t>(i);
+            CanvasRecord& record = B[i];
+            const CanvasKept& kept = canvases[i];
+            if (kept.lists && (record.BoxList != kept.boxes || record.SubList != kept.subs)) {
+                std::vector<BoxRecord> boxes = kept.boxes;
+                std::vector<SubRecord> subs = kept.subs;
+                SessionsKeep(boxes, record.BoxList);
+                SessionsKeep(subs, record.SubList);
+                const bool sameSlots = SameSlotsInUse(boxes, record.BoxList) && SameSlotsInUse(subs, record.SubList);
+                if (!sameSlots)
+                    CanvasControlsUnload(c, false);
+                record.BoxList = std::move(boxes);
+                record.SubList = std::move(subs);
+                if (!sameSlots) {
+                    CanvasControlsLoad(c);
+                    arrange = true;
+                }
+                redraw.push_back(c);
+            }
+            // Whether the window is inside its paint routine is the window's, not the edit's.
+            const std::int16_t busy = record.header.busyCount;
+            record.header = kept.header;
+            record.header.busyCount = busy;
+            if (CanvasSurface* form = record.form.data()) {
+                if (form->Visible() != kept.visible)
+                    form->SetVisible(kept.visible);
+                if (form->AutoRedraw() != kept.autoRedraw)
+                    form->SetAutoRedraw(kept.autoRedraw);
+            }
+        }
+        // The constants follow the font measured last: the next font selected is measured again.
+        LO = layout;
+        DrawStateReset(0);
+        if (DocumentLook::Take() != look)
+            look.Restore();
+        if (ApplicationGlobals.EditModeFlag != editMode) {
+            ApplicationGlobals.EditModeFlag = editMode;
+            EditModeShow();
+        }
+        // The search as it was: a replacement taken back moved no match. A redraw ends it, as
+        // every redraw does, and draws its match again.
+        Search = search;
+        if (arrange) {
+            PadDrawRefresh(canvas > 0 ? canvas : std::int16_t(-1));
+            for (std::size_t i = 1; i < B.size(); ++i)
+                if (CanvasSurface* form = B[i].form.data(); form && (canvas <= 0 || i == std::size_t(canvas)))
+                    form->PartsLock();
+            return;
+        }
+        // Otherwise the search goes on, and the windows draw the records put back.
+        for (std::int16_t c : redraw)
+            if (CanvasSurface* form = B[static_cast<std::size_t>(c)].form.data())
+                form->ChartChanged();
+    }
+};
+
+HistoryEditScope::HistoryEditScope(const QString& caption, std::int16_t canvas, bool markModified)
+    : HistoryEditScope(&caption, canvas, markModified)
+{
+}
+
+HistoryEditScope::HistoryEditScope(std::int16_t canvas) : HistoryEditScope(nullptr, canvas, true) {}
+
+HistoryEditScope::HistoryEditScope(const QString* caption, std::int16_t canvas, bool markModified)
+    : kept_(std::make_unique<Kept>()), failures_(std::uncaught_exceptions())
+{
+    kept_->Take(canvas);
+    if (markModified)
+        SetModifyFlag(true);
+    if (!caption)
+        return;
     try {
-        staged = SnapshotStage(caption, canvas);
+        kept_->staged = SnapshotStage(*caption, canvas);
     } catch (...) {
-        SetModifyFlag(wasModified);
+        SetModifyFlag(kept_->modified);
         throw;
     }
+}
+
+HistoryEditScope::~HistoryEditScope()
+{
+    if (std::uncaught_exceptions() > failures_) {
+        TakeBack();
+        return;
+    }
+    if (!kept_->staged)
+        return;
     try {
-        edit();
+        SnapshotCommit(*kept_->staged);
     } catch (...) {
-        // Refused: the document is as it was, and so are the flag and the ring. An edit that
-        // changed something before it failed keeps its step, so that undo can take it back.
-        bool refused = false;
+        const QString failure = FailureText(std::current_exception());
+        kept_->staged.reset();
+        TakeBack();
         try {
-            refused = SnapshotCurrent(staged);
+            DeferredErrorAdd(failure);
         } catch (...) {
-            // Not known to be unchanged: the step stays.
         }
-        if (refused) {
-            SnapshotDrop(staged);
-            SetModifyFlag(wasModified);
-        } else {
-            SnapshotCommit(staged);
-        }
-        throw;
     }
-    SnapshotCommit(staged);
+}
+
+void HistoryEditScope::TakeBack() noexcept
+{
+    Kept& kept = *kept_;
+    std::optional<QString> failure;
+    try {
+        if (kept.Changed())
+            kept.Restore();
+        MatchDrawn();
+    } catch (...) {
+        // What was put back stays; why its layout failed is said at the command's end.
+        failure = FailureText(std::current_exception());
+    }
+    try {
+        if (kept.staged)
+            SnapshotDrop(*kept.staged);
+    } catch (...) {
+        // Staged files left over go with every other work file at shutdown.
+    }
+    SetModifyFlag(kept.modified);
+    try {
+        ApplicationGlobals.DeferredError = kept.deferredError;
+        ApplicationGlobals.DeferredInformation = kept.deferredInformation;
+        if (failure)
+            DeferredErrorAdd(*failure);
+    } catch (...) {
+    }
 }
 
 bool HistoryCanUndo()

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vellumora {
@@ -46,10 +47,36 @@ void HistoryReset();
 // Takes the snapshot before a change: the document header, the canvas list and the canvas (every
 // open canvas for -1, none for 0) together with the canvas of the step before.
 void HistoryAdd(const QString& caption, std::int16_t canvas);
-// Runs an edit as its undo step: marks the document modified, takes the snapshot, then makes the
-// change. An edit that raises and leaves the document as the snapshot holds it was refused: the
-// modified flag and the ring stay as they were before (no step, no snapshot files, the steps to
-// redo still there) and the error goes on to the caller.
+// The frame of an editing command, for the life of the scope: it marks the document modified and
+// takes the snapshot of the step when it opens; the step enters the ring when the scope closes.
+// An edit is whole or not at all: a scope left by an error (a text or font the chart cannot hold,
+// a layout that fails half-way, records changed half-way) takes the edit back: the canvases the
+// step names (every canvas for -1 and 0) and the document header as they were, their windows
+// showing them whole (laid out again where an arrangement had begun), the modified flag and the
+// ring as before, and what the edit left to be shown at the command's end dropped. The error goes
+// on, for the command's boundary to show once. Box editors stay as they are: a session is a
+// window, not part of the document. A step that cannot enter the ring takes the edit back too,
+// its error left for the command's end.
+class HistoryEditScope {
+public:
+    // A step with the caption for the canvas (-1 every canvas, 0 the document header only).
+    // markModified false: a step that changes nothing a save writes (the edit mode).
+    HistoryEditScope(const QString& caption, std::int16_t canvas, bool markModified = true);
+    // An edit that takes no step of its own (an undo or redo, which moves through the ring).
+    explicit HistoryEditScope(std::int16_t canvas);
+    ~HistoryEditScope();
+    HistoryEditScope(const HistoryEditScope&) = delete;
+    HistoryEditScope& operator=(const HistoryEditScope&) = delete;
+
+private:
+    struct Kept;
+    HistoryEditScope(const QString* caption, std::int16_t canvas, bool markModified);
+    void TakeBack() noexcept;
+    std::unique_ptr<Kept> kept_;
+    int failures_;
+};
+
+// Runs an edit, its layout included, in a HistoryEditScope.
 void HistoryEdit(const QString& caption, std::int16_t canvas, const std::function<void()>& edit);
 bool HistoryCanUndo();
 bool HistoryCanRedo();

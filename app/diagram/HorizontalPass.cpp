@@ -34,25 +34,31 @@ void ChainXPosition(XRun& run, std::int16_t start, std::int32_t x, std::int16_t 
         BoxListXPosition(run.canvas, n, level);
         BoxRecord& box = BoxAt(c, n, kSource);
         if (box.flags & BoxFlag::Shown) {
-            box.xy.xw = x;
-            const std::int64_t right =
-                static_cast<std::int64_t>(x) + std::max(box.sizeE.xw, box.sizeS.xw) + LO.horizontalGap;
-            c.header.extentX = std::max(c.header.extentX, Twips(right, kSource));
-            c.header.boxCount = Short(c.header.boxCount + 1, kSource);
-            box.no = c.header.boxCount;
+            // A box whose place passes what a chart's widths hold is named; a box of a chain
+            // below it names itself.
+            try {
+                box.xy.xw = x;
+                const std::int64_t right =
+                    static_cast<std::int64_t>(x) + std::max(box.sizeE.xw, box.sizeS.xw) + LO.horizontalGap;
+                c.header.extentX = std::max(c.header.extentX, Twips(right, kSource));
+                c.header.boxCount = Short(c.header.boxCount + 1, kSource);
+                box.no = c.header.boxCount;
 
-            const std::int32_t subX = Twips(static_cast<std::int64_t>(x) + box.sizeS.xw, kSource);
-            WalkGuard subs(c.SubList.size(), kSource);
-            for (std::int16_t s = box.subIndex; s >= 0;) {
-                subs.Step();
-                SubRecord& sub = SubAt(c, s, kSource);
-                sub.xy[0].xw = subX;
-                if (sub.boxIndex > 0) {
-                    const std::int32_t chainX =
-                        Twips(static_cast<std::int64_t>(subX) + sub.sizeS.xw + LO.horizontalGap, kSource);
-                    ChainXPosition(run, sub.boxIndex, chainX, Short(level + 1, kSource));
+                const std::int32_t subX = Twips(static_cast<std::int64_t>(x) + box.sizeS.xw, kSource);
+                WalkGuard subs(c.SubList.size(), kSource);
+                for (std::int16_t s = box.subIndex; s >= 0;) {
+                    subs.Step();
+                    SubRecord& sub = SubAt(c, s, kSource);
+                    sub.xy[0].xw = subX;
+                    if (sub.boxIndex > 0) {
+                        const std::int32_t chainX =
+                            Twips(static_cast<std::int64_t>(subX) + sub.sizeS.xw + LO.horizontalGap, kSource);
+                        ChainXPosition(run, sub.boxIndex, chainX, Short(level + 1, kSource));
+                    }
+                    s = SubAt(c, s, kSource).after;
                 }
-                s = SubAt(c, s, kSource).after;
+            } catch (...) {
+                LayoutErrorRethrow(run.canvas, n, run.canvas);
             }
         }
 

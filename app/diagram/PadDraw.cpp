@@ -46,29 +46,6 @@ bool IsOpen(std::size_t canvas)
     return B[canvas].header.state == CanvasState::Open;
 }
 
-// The document's font, colour and settings, kept while a reload reads its header so that a load
-// that fails leaves them as they were.
-struct DocumentLook {
-    QString fontName;
-    QString fontSize;
-    QString colorName;
-    QString settings;
-
-    static DocumentLook Take()
-    {
-        return {ApplicationGlobals.DocumentFontName, ApplicationGlobals.DocumentFontSize,
-                ApplicationGlobals.DocumentColorName, DocumentSettingsText(true, QString())};
-    }
-    void Restore() const
-    {
-        ApplicationGlobals.DocumentFontName = fontName;
-        ApplicationGlobals.DocumentFontSize = fontSize;
-        ApplicationGlobals.DocumentColorName = colorName;
-        FontAndSizeShow();
-        DocumentSettingsText(false, settings);
-    }
-};
-
 // A refused setting sets settingLine to the line of the header's text that holds it.
 void HeaderApply(const PadInfoRecord& header, qsizetype& settingLine)
 {
@@ -110,6 +87,19 @@ void CanvasesRead()
     }
 }
 
+// The three layout passes of a canvas. An overflow of the layout's arithmetic names the canvas
+// (and the box, where one was being laid out).
+void LayoutPasses(std::int16_t canvas)
+{
+    try {
+        BoxListPrepare(canvas, -1, false);
+        BoxTreeXPosition(canvas, -1, 0, 0);
+        BoxTreeYPosition(canvas, -1);
+    } catch (...) {
+        LayoutErrorRethrow(canvas, -1, canvas);
+    }
+}
+
 CanvasCascadeHandler& CascadeHandler()
 {
     static CanvasCascadeHandler handler;
@@ -117,6 +107,21 @@ CanvasCascadeHandler& CascadeHandler()
 }
 
 } // namespace
+
+DocumentLook DocumentLook::Take()
+{
+    return {ApplicationGlobals.DocumentFontName, ApplicationGlobals.DocumentFontSize,
+            ApplicationGlobals.DocumentColorName, DocumentSettingsText(true, QString())};
+}
+
+void DocumentLook::Restore() const
+{
+    ApplicationGlobals.DocumentFontName = fontName;
+    ApplicationGlobals.DocumentFontSize = fontSize;
+    ApplicationGlobals.DocumentColorName = colorName;
+    FontAndSizeShow();
+    DocumentSettingsText(false, settings);
+}
 
 void PadDrawGetData(const QString& path)
 {
@@ -199,12 +204,8 @@ void PadDrawRefresh(std::int16_t canvas)
                 form->SetVisible(false);
             continue;
         }
-        // An overflow of the layout's arithmetic names the canvas (and the box, where one was
-        // being laid out).
+        LayoutPasses(c);
         try {
-            BoxListPrepare(c, -1, false);
-            BoxTreeXPosition(c, -1, 0, 0);
-            BoxTreeYPosition(c, -1);
             const CanvasRecord& record = B[static_cast<std::size_t>(c)];
             CanvasSurface* form = record.form.data();
             if (!form)
@@ -218,6 +219,31 @@ void PadDrawRefresh(std::int16_t canvas)
             LayoutErrorRethrow(c, -1, c);
         }
     }
+}
+
+void PadDrawLayoutCheck(std::int16_t canvas)
+{
+    CanvasRecord& record = CanvasAt(canvas, "PadDrawLayoutCheck");
+    if (record.header.state != CanvasState::Open)
+        return;
+    // The passes write their results into the records and switch the window's retained drawing
+    // off for the arrangement that would follow: the canvas gets back what it showed.
+    struct Kept {
+        CanvasRecord& record;
+        CanvasHeader header;
+        std::vector<BoxRecord> boxes;
+        std::vector<SubRecord> subs;
+        bool autoRedraw;
+        ~Kept()
+        {
+            record.header = header;
+            record.BoxList = std::move(boxes);
+            record.SubList = std::move(subs);
+            if (CanvasSurface* form = record.form.data())
+                form->SetAutoRedraw(autoRedraw);
+        }
+    } kept{record, record.header, record.BoxList, record.SubList, record.form && record.form->AutoRedraw()};
+    LayoutPasses(canvas);
 }
 
 void PadDrawRepaint(std::int16_t canvas)

@@ -13,6 +13,21 @@
 
 namespace vellumora {
 
+// The document's font, colour and settings: what its header holds. Kept while something that
+// may fail changes them (a reload reading the next header, an edit), to be put back.
+struct DocumentLook {
+    QString fontName;
+    QString fontSize;
+    QString colorName;
+    QString settings;
+
+    friend bool operator==(const DocumentLook&, const DocumentLook&) = default;
+
+    static DocumentLook Take();
+    // Puts the look back, the status bar's font panel with it.
+    void Restore() const;
+};
+
 // Loads a document. An empty path reloads the current document (DocumentName) and replaces
 // every canvas; a path appends that file's canvases (its header is read and ignored).
 // A document without a file only takes the settings from the ini defaults.
@@ -27,6 +42,11 @@ void PadDrawGetData(const QString& path);
 // hidden window is laid out but arranged only when it is shown again; a canvas that is not
 // open only has its window hidden. Errors of the passes reach the caller.
 void PadDrawRefresh(std::int16_t canvas);
+
+// Lays an open canvas out as PadDrawRefresh would, raising what it would raise, and leaves the
+// canvas and its window as they were: whether a change shown without a new layout (a replaced
+// text) could still be laid out.
+void PadDrawLayoutCheck(std::int16_t canvas);
 
 // Arranges a canvas again without a new layout (a minimised window being restored).
 void PadDrawRepaint(std::int16_t canvas);

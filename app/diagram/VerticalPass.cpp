@@ -1,6 +1,7 @@
 #include "app/diagram/VerticalPass.h"
 
 #include "app/core/CanvasSize.h"
+#include "app/diagram/BoxList.h"
 #include "app/diagram/BoxListMake.h"
 #include "app/diagram/ShapeSupport.h"
 #include "app/diagram/TagTable.h"
@@ -215,56 +216,64 @@ bool ListYPosition(std::int16_t canvas, std::int16_t start, bool redoAllowed, in
         guard.Step();
         if (!(BoxAt(c, n, kSource).flags & BoxFlag::Shown))
             continue;
-        CountPlacement();
-        BoxRecord& box = BoxAt(c, n, kSource);
-        FontSelect(box.fontCode, canvas);
+        // A box whose place passes what a chart's heights hold is named; a box of a chain below
+        // it names itself.
+        try {
+            CountPlacement();
+            BoxRecord& box = BoxAt(c, n, kSource);
+            FontSelect(box.fontCode, canvas);
 
-        const std::int32_t x = box.xy.xw;
-        const std::int32_t right = Twips(static_cast<std::int64_t>(x) + std::max(box.sizeS.xw, box.sizeE.xw), kSource);
-        box.xy.yh = CanvasSkylineGetY(x, right, 0);
-        me.boxXY = box.xy;
-        me.subFirst = true;
-        me.boxSize = {std::max(box.sizeS.xw, box.sizeE.xw), std::max(box.sizeS.yh, box.sizeE.yh)};
-        me.subCount = box.subCount;
+            const std::int32_t x = box.xy.xw;
+            const std::int32_t right =
+                Twips(static_cast<std::int64_t>(x) + std::max(box.sizeS.xw, box.sizeE.xw), kSource);
+            box.xy.yh = CanvasSkylineGetY(x, right, 0);
+            me.boxXY = box.xy;
+            me.subFirst = true;
+            me.boxSize = {std::max(box.sizeS.xw, box.sizeE.xw), std::max(box.sizeS.yh, box.sizeE.yh)};
+            me.subCount = box.subCount;
 
-        const std::int16_t lastSub = SubListsPlace(canvas, c, n, me, depth);
-        BoxRecord& placed = BoxAt(c, n, kSource);
-        if (lastSub > 0)
-            CasesStretch(c, placed, me);
+            const std::int16_t lastSub = SubListsPlace(canvas, c, n, me, depth);
+            BoxRecord& placed = BoxAt(c, n, kSource);
+            if (lastSub > 0)
+                CasesStretch(c, placed, me);
 
-        placed.xy = me.boxXY;
-        placed.sizeP = me.boxSize;
-        if (me.boxFirst)
-            A = placed.xy;
-        if (placed.tagType == TagId::Chink) {
-            open = false;
-        } else if (open) {
-            Bpos = placed.xy;
-            C = placed.sizeP;
-        }
+            placed.xy = me.boxXY;
+            placed.sizeP = me.boxSize;
+            if (me.boxFirst)
+                A = placed.xy;
+            if (placed.tagType == TagId::Chink) {
+                open = false;
+            } else if (open) {
+                Bpos = placed.xy;
+                C = placed.sizeP;
+            }
 
-        if (placed.tagType == TagId::Branch) {
-            // The right side with its notches comes from control placement.
-            const Point P = placed.sizeP;
-            FiguresSet(placed.draw,
-                       {LineFigureMake(0, 0, P.xw, 0), LineFigureMake(0, P.yh, P.xw, P.yh), LineFigureMake(0, 0, 0, P.yh)});
-        }
+            if (placed.tagType == TagId::Branch) {
+                // The right side with its notches comes from control placement.
+                const Point P = placed.sizeP;
+                FiguresSet(placed.draw, {LineFigureMake(0, 0, P.xw, 0), LineFigureMake(0, P.yh, P.xw, P.yh),
+                                         LineFigureMake(0, 0, 0, P.yh)});
+            }
 
-        if (level > 0) {
-            YAdjustRecord& parent = PR.yAdjust[static_cast<std::size_t>(level - 1)];
-            ParentLineLower(parent, me);
-            if (redoAllowed)
-                redo = ListLowered(me, parent, placed, A, Bpos, C, simpleRun, snapshot);
-        }
+            if (level > 0) {
+                YAdjustRecord& parent = PR.yAdjust[static_cast<std::size_t>(level - 1)];
+                ParentLineLower(parent, me);
+                if (redoAllowed)
+                    redo = ListLowered(me, parent, placed, A, Bpos, C, simpleRun, snapshot);
+            }
 
-        if (redo) {
-            snapshot.Restore();
-        } else {
-            if (placed.subIndex >= 0)
-                simpleRun = false;
-            const std::int64_t gap = (placed.tagAttr & TagAttribute::NoVerticalGap) ? 0 : LO.verticalGap;
-            CanvasSkylineRaise(x, right, Twips(static_cast<std::int64_t>(placed.xy.yh) + placed.sizeP.yh + gap, kSource));
-            me.boxFirst = false;
+            if (redo) {
+                snapshot.Restore();
+            } else {
+                if (placed.subIndex >= 0)
+                    simpleRun = false;
+                const std::int64_t gap = (placed.tagAttr & TagAttribute::NoVerticalGap) ? 0 : LO.verticalGap;
+                CanvasSkylineRaise(
+                    x, right, Twips(static_cast<std::int64_t>(placed.xy.yh) + placed.sizeP.yh + gap, kSource));
+                me.boxFirst = false;
+            }
+        } catch (...) {
+            LayoutErrorRethrow(canvas, n, canvas);
         }
     }
     return redo;

@@ -76,8 +76,11 @@ void BoxEditor::cmdUpdate_Click()
         if (!editFinished_) {
             editFinished_ = true;
             const std::int16_t canvas = TrayBaseIndex;
-            HistoryEdit(QStringLiteral("BOX編集(&E)"), canvas, [this] { SessionReturn(false); });
-            PadDrawRefresh(canvas);
+            // A chart that cannot be laid out with the box takes the update back whole.
+            HistoryEdit(QStringLiteral("BOX編集(&E)"), canvas, [this, canvas] {
+                SessionReturn(false);
+                PadDrawRefresh(canvas);
+            });
         }
     });
 }

@@ -513,7 +513,10 @@ void SearchReplace::cmdReplace_Click()
             ApplicationGlobals.SearchSettings.ReplaceText = cmbReplaceText->currentText();
             const std::int16_t shownCanvas = Search.SearchCurrentMatch.Canvas;
             // A replacement the chart cannot hold leaves the document, its flag and undo as they were.
-            HistoryEdit(MenuCaptionClean(cmdReplace->text()), SearchCurrentCanvas(), [] { ReplaceCurrent(); });
+            HistoryEdit(MenuCaptionClean(cmdReplace->text()), SearchCurrentCanvas(), [shownCanvas] {
+                ReplaceCurrent();
+                PadDrawLayoutCheck(shownCanvas);
+            });
             replaced_ = true;
             SearchNextShow();
             DialogPlace();
@@ -541,8 +544,7 @@ void SearchReplace::cmdReplaceAll_Click()
         SearchNextShow(false);
         if (!SearchFound())
             return; // nothing to replace: no undo step, the document stays unmodified
-        SetModifyFlag(true);
-        HistoryAdd(MenuCaptionClean(cmdReplaceAll->text()), -1);
+        const HistoryEditScope step(MenuCaptionClean(cmdReplaceAll->text()), -1);
         replaced_ = true;
         ReplaceToEnd();
         // Laying every canvas out again keeps the canvas windows in their order. Restoring it hands

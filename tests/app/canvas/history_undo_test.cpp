@@ -131,30 +131,45 @@ TEST_F(HistoryTest, ASnapshotThatCannotBeWrittenIsNeverOffered)
     EXPECT_EQ(ChartText(1), Routine("R1", "A")) << "the step before still undoes";
 }
 
-TEST_F(HistoryTest, AnEditThatFailsKeepsItsStepOnlyWhenItChangedTheDocument)
+TEST_F(HistoryTest, AnEditThatFailsIsTakenBackWholeAndTheRingStaysAsItWas)
 {
     struct Row {
         const char* why;
         std::function<void()> edit;
-        bool stepKept;
     };
     const auto fail = [] { platform::vbrt::Raise(QStringLiteral("test"), QStringLiteral("できません。")); };
     const Row rows[] = {
-        {"refused before any change", fail, false},
-        {"failed after a box took a new text", [&] { Retext(1, "A", "A2"); fail(); }, true},
+        {"refused before any change", fail},
+        {"failed after a box took a new text", [&] { Retext(1, "A", "A2"); fail(); }},
+        {"failed after its layout", [&] { Retext(1, "A", "A2"); PadDrawRefresh(1); fail(); }},
+        {"failed after the document font changed",
+         [&] {
+             ApplicationGlobals.DocumentFontSize = QStringLiteral("24");
+             fail();
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
-        openCharts({Routine("R1", "A")});
+        openCharts({Routine("R1", "A"), Routine("R2", "X")});
         HistoryClear();
-        SetModifyFlag(false);
-        EXPECT_THROW(HistoryEdit(QStringLiteral("編集"), 1, row.edit), platform::vbrt::Error);
-        EXPECT_EQ(GetModifyFlag(), row.stepKept);
-        EXPECT_EQ(HistoryCanUndo(), row.stepKept);
-        if (!row.stepKept)
-            continue;
+        // A step to undo and one to redo, on the other canvas.
+        Edit(2, [] { Retext(2, "X", "X1"); });
+        Edit(2, [] { Retext(2, "X1", "X2"); });
         HistoryRestore(true);
-        EXPECT_EQ(ChartText(1), Routine("R1", "A")) << "undo takes the half-done change back";
+        SetModifyFlag(false);
+        const HistoryState before = History;
+        const std::vector<BoxRecord> boxes = B[1].BoxList;
+        const QString fontSize = ApplicationGlobals.DocumentFontSize;
+
+        EXPECT_THROW(HistoryEdit(QStringLiteral("編集"), 1, row.edit), platform::vbrt::Error);
+        EXPECT_EQ(ChartText(1), Routine("R1", "A"));
+        EXPECT_TRUE(B[1].BoxList == boxes) << "the records are as they were, their layout included";
+        EXPECT_EQ(ApplicationGlobals.DocumentFontSize, fontSize);
+        EXPECT_FALSE(GetModifyFlag());
+        EXPECT_EQ(History.HistoryIndex, before.HistoryIndex);
+        EXPECT_EQ(History.HistoryList, before.HistoryList);
+        HistoryRestore(false);
+        EXPECT_EQ(ChartText(2), Routine("R2", "X2")) << "the step to redo is still there";
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "layout_support.h"
 
+#include "support/HugeTextMeasurer.h"
 #include "support/RaisedError.h"
 
 #include <functional>
@@ -92,6 +93,41 @@ TEST_F(LayoutFaults, DamagedOrExtremeChartsRaiseInsteadOfHanging)
         CanvasSize.LeftSpace = 300;
         row.make();
         EXPECT_RAISES(BoxTreeXPosition(kCanvas, -1, 0, 0), row.number);
+    }
+}
+
+// A chart may pass what its 32-bit places hold where no text does: a box to the right of a wide
+// one, a box below tall ones. The box whose place it is is named, so that it can be found.
+TEST_F(LayoutFaults, APlacePastTheChartsRangeNamesItsBox)
+{
+    struct Row {
+        const char* why;
+        double perCharacter;
+        double lineHeight;
+        std::function<void()> make;
+    };
+    const Row rows[] = {
+        {"a long block in the body of a loop", 1e8, 250,
+         [] {
+             const std::int16_t loop = Add(TagId::Loop, QStringLiteral("L"), -1, -1);
+             Add(TagId::Block, QStringLiteral("BBBBBBBBBBBBBBBBBB"), -1, Body(loop));
+         }},
+        {"a block below a tall one", 100, 7e8,
+         [] {
+             const std::int16_t tall = Add(TagId::Block, QStringLiteral("A"), -1, -1);
+             Add(TagId::Block, QStringLiteral("BBBBBBBBBBBBBBBBBB"), tall, -1);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        testsupport::HugeTextMeasurer huge;
+        huge.perCharacter = row.perCharacter;
+        huge.lineHeight = row.lineHeight;
+        const testsupport::MeasuringWith measuring(huge);
+        CanvasesReset();
+        row.make();
+        const QString raised = testsupport::RaisedText([] { LayoutRun(); });
+        EXPECT_TRUE(raised.contains(QStringLiteral("のBOX「BBBBBBBBBBBBBBBBBB」"))) << raised.toStdString();
     }
 }
 
