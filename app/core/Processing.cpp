@@ -242,8 +242,7 @@ namespace {
 // it), when the handler does not run.
 struct HandlerPlace {
     std::string_view file;
-    std::uint_least32_t line = 0;
-    std::uint_least32_t column = 0;
+    unsigned line = 0;
     auto operator<=>(const HandlerPlace&) const = default;
 };
 struct HandlerFault {
@@ -459,9 +458,9 @@ bool FieldLeft(const QEvent* event)
     return false;
 }
 
-void EventBoundary(const std::function<void()>& handler, std::source_location handlerPlace)
+void EventBoundary(const std::function<void()>& handler, const char* handlerFile, unsigned handlerLine)
 {
-    const HandlerPlace place{handlerPlace.file_name(), handlerPlace.line(), handlerPlace.column()};
+    const HandlerPlace place{handlerFile, handlerLine};
     if (const auto it = HandlerFaults().find(place); it != HandlerFaults().end() && it->second.saying)
         return;
     try {

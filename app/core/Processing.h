@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <source_location>
 
 class QComboBox;
 class QEvent;
@@ -63,9 +62,10 @@ bool Guarded(const std::function<void()>& step);
 // of the command that is running. A fault is said once: while the box that says it is open the
 // handler does not run (the box's event loop would run it into the next box, without end), and
 // the same fault again is not said again until the handler has run through without one. A
-// handler is known by the place it is called from.
+// handler is known by the file and line it is called from (given by the compiler's builtins: the clang
+// that builds the fuzz targets has no std::source_location with this standard library).
 void EventBoundary(const std::function<void()>& handler,
-                   std::source_location handlerPlace = std::source_location::current());
+                   const char* handlerFile = __builtin_FILE(), unsigned handlerLine = __builtin_LINE());
 
 // Whether a focus-in event of a field is the user entering it (Tab, Shift+Tab, its access key, a
 // click, the first focus of a dialog that opens), where a text field selects its whole text, or
