@@ -7,6 +7,7 @@
 #include "app/diagram/BoxList.h"
 #include "app/diagram/FileInterface.h"
 #include "app/diagram/PadDraw.h"
+#include "app/diagram/TagTable.h"
 #include "app/dialogs/BoxEditor.h"
 #include "app/dialogs/FontSetting.h"
 #include "app/dialogs/SearchReplace.h"
@@ -199,6 +200,14 @@ protected:
         return *dialog;
     }
 
+    // The box editor of the box in the loop, open in front.
+    BoxEditor* innerEditor()
+    {
+        select(1, 1, BoxOf(1, QStringLiteral("inner")));
+        canvas(1)->Menu_EditEditor_Click();
+        return qobject_cast<BoxEditor*>(form().ActiveForm());
+    }
+
     // An edit of canvas 2 taken as a step of its own.
     static void Retext(const QString& from, const QString& to)
     {
@@ -268,13 +277,15 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
          QStringLiteral("loop over every line…")},
         {"BOX編集 更新 of the inner box with the long line", {},
          [&] {
-             select(1, 1, BoxOf(1, QStringLiteral("inner")));
-             canvas(1)->Menu_EditEditor_Click();
-             auto* editor = qobject_cast<BoxEditor*>(form().ActiveForm());
+             QPointer<BoxEditor> editor = innerEditor();
              ASSERT_TRUE(editor);
              editor->txtText->setPlainText(Long);
              editor->cmdUpdate->click();
              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             ASSERT_TRUE(editor) << "the editor stays";
+             EXPECT_TRUE(editor->isVisible());
+             EXPECT_EQ(editor->BoxText(), Long) << "with the text typed";
+             editor->cmdCancel->click();
          }},
         {"元に戻す of a text that no longer fits",
          [&] {
@@ -291,7 +302,6 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
              measurer_.wideFactor = 100;
          },
          [&] { form().ToolButton(QStringLiteral("Redo"))->trigger(); }, Wide},
-        // Last: a document that fails to open leaves its font to the next one, whose header names none.
         {"標準ﾌｫﾝﾄの指定: 24", {},
          [&] {
              FontDialogAnswer();
@@ -338,6 +348,111 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
         for (const QString& prompt : prompts())
             EXPECT_TRUE(prompt.startsWith(QStringLiteral("図が大きすぎて"))) << prompt.toStdString();
     }
+}
+
+// An Update the chart cannot hold takes nothing the user entered: the editor stays open with its
+// fields and its session, for another Update with a text that fits, or for Cancel.
+TEST_F(EditLimitsTest, ARefusedUpdateKeepsTheEditorWithWhatWasEnteredForAnotherUpdateOrCancel)
+{
+    struct Row {
+        const char* why;
+        std::function<void(BoxEditor&)> then;
+        QString text; // the inner box's text afterwards
+        bool stepTaken;
+    };
+    const Row rows[] = {
+        {"更新 again with a text that fits",
+         [](BoxEditor& editor) {
+             editor.txtText->setPlainText(QStringLiteral("inner 2"));
+             editor.cmdUpdate->click();
+         },
+         QStringLiteral("inner 2"), true},
+        {"取消", [](BoxEditor& editor) { editor.cmdCancel->click(); }, QStringLiteral("inner"), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        WriteDocument(path_, LimitLines());
+        SetModifyFlag(false);
+        open();
+        const std::int16_t inner = BoxOf(1, QStringLiteral("inner"));
+        const DocumentState before = DocumentState::Now();
+        QPointer<BoxEditor> editor = innerEditor();
+        ASSERT_TRUE(editor);
+        editor->txtText->setPlainText(Long);
+        editor->cmbColor->setCurrentIndex(editor->cmbColor->findText(QStringLiteral("赤")));
+        editor->chkFontUnderLine->setChecked(true);
+        mb::ShownBoxes().clear();
+
+        editor->cmdUpdate->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        ASSERT_EQ(prompts().size(), 1u);
+        EXPECT_TRUE(prompts().front().contains(QStringLiteral("のBOX「ABCDEFGHIJ abcdefghi…」")))
+            << prompts().front().toStdString();
+        const DocumentState refused = DocumentState::Now();
+        EXPECT_EQ(refused.written, before.written);
+        EXPECT_EQ(refused.modified, before.modified);
+        EXPECT_EQ(refused.history, before.history);
+        EXPECT_EQ(refused.historyIndex, before.historyIndex);
+        ASSERT_TRUE(editor) << "the editor stays open";
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(editor->EditFinished());
+        EXPECT_EQ(editor->BoxText(), Long);
+        EXPECT_EQ(editor->cmbColor->currentText(), QStringLiteral("赤"));
+        EXPECT_TRUE(editor->chkFontUnderLine->isChecked());
+        EXPECT_EQ(editor->cmbBoxType->currentText(), TagTableGet(TagId::Block).boxName);
+        // The session is the editor's: opening the box's editor again brings this one forward.
+        const BoxRecord& box = B[1].BoxList[static_cast<std::size_t>(inner)];
+        EXPECT_EQ(box.modifyEditor.data(), editor.data());
+        EXPECT_TRUE(box.flags & BoxFlag::ModifyEditorOpen);
+        EXPECT_EQ(innerEditor(), editor.data());
+
+        mb::ShownBoxes().clear();
+        row.then(*editor);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        for (const QString& prompt : prompts())
+            EXPECT_TRUE(prompt.startsWith(QStringLiteral("図が大きすぎて"))) << prompt.toStdString();
+        EXPECT_FALSE(editor) << "the editor is gone";
+        EXPECT_EQ(B[1].BoxList[static_cast<std::size_t>(inner)].text.text, row.text);
+        EXPECT_FALSE(B[1].BoxList[static_cast<std::size_t>(inner)].flags & BoxFlag::ModifyEditorOpen);
+        EXPECT_EQ(GetModifyFlag(), row.stepTaken);
+        EXPECT_EQ(HistoryCanUndo(), row.stepTaken);
+    }
+}
+
+
+// A refused Update leaves the box's records as they were read: the next Update asks again about
+// the cases that the new kind drops.
+TEST_F(EditLimitsTest, AnUpdateAfterARefusedOneAsksAgainAboutTheCasesTheKindDrops)
+{
+    WriteDocument(path_, {"&&document", "&&routine", "&&text", "R", "&&branch", "&&text", "B",
+                          "&&case", "&&text", "c1", "&&block", "&&text", "b1",
+                          "&&case", "&&text", "c2", "&&block", "&&text", "b2",
+                          "&&end-branch", "&&end-routine", "&&end-document"});
+    open();
+    select(1, 1, BoxOf(1, QStringLiteral("B")));
+    canvas(1)->Menu_EditEditor_Click();
+    QPointer<BoxEditor> editor = qobject_cast<BoxEditor*>(form().ActiveForm());
+    ASSERT_TRUE(editor);
+    editor->cmbBoxType->setCurrentIndex(editor->cmbBoxType->findData(TagId::Loop));
+    editor->cmbBoxType_Click();
+    editor->txtText->setPlainText(Long);
+    const QByteArray before = Written();
+    // Bold, the long line is past the chart's width; the question answered Yes, then No.
+    for (const bool bold : {true, false}) {
+        SCOPED_TRACE(bold ? "bold" : "not bold");
+        editor->chkFontBold->setChecked(bold);
+        mb::ShownBoxes().clear();
+        mb::QueueAnswer(bold ? mb::Answer::Yes : mb::Answer::No);
+        editor->cmdUpdate->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(prompts().size(), bold ? 2u : 1u);
+        EXPECT_EQ(prompts().front(), QStringLiteral("下位の一部が削除されます。\r\n宜しいですか？"));
+        EXPECT_EQ(Written(), before) << "the cases are there";
+        ASSERT_TRUE(editor);
+    }
+    editor->cmdCancel->click();
 }
 
 } // namespace
