@@ -2,6 +2,7 @@
 // or font, driven as the user drives it, past what a chart's widths hold. The document, its
 // modified flag and its undo steps stay as they were, the canvases show what they showed, the
 // message is said once, and a save afterwards writes a document that opens.
+#include "app/canvas/BoxEditing.h"
 #include "app/canvas/HistoryControl.h"
 #include "app/core/Utilities.h"
 #include "app/diagram/BoxList.h"
@@ -350,34 +351,39 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
     }
 }
 
-// An Update the chart cannot hold takes nothing the user entered: the editor stays open with its
-// fields and its session, for another Update with a text that fits, or for Cancel.
+// An Update the chart cannot hold takes nothing the user entered: the editor, of the box or of a
+// box to be put before or after it, stays open with its fields and its session, for another
+// Update with a text that fits, or for Cancel.
 TEST_F(EditLimitsTest, ARefusedUpdateKeepsTheEditorWithWhatWasEnteredForAnotherUpdateOrCancel)
 {
+    using Open = void (*)(std::int16_t, std::int16_t);
+    using Slot = QPointer<QWidget> BoxRecord::*;
     struct Row {
         const char* why;
-        std::function<void(BoxEditor&)> then;
-        QString text; // the inner box's text afterwards
-        bool stepTaken;
+        Open open;
+        Slot slot;
+        std::int16_t bit;
+        bool again; // 更新 again with a text that fits, else 取消
     };
     const Row rows[] = {
-        {"更新 again with a text that fits",
-         [](BoxEditor& editor) {
-             editor.txtText->setPlainText(QStringLiteral("inner 2"));
-             editor.cmdUpdate->click();
-         },
-         QStringLiteral("inner 2"), true},
-        {"取消", [](BoxEditor& editor) { editor.cmdCancel->click(); }, QStringLiteral("inner"), false},
+        {"the box, 更新 again", BoxEditModify, &BoxRecord::modifyEditor, BoxFlag::ModifyEditorOpen, true},
+        {"the box, 取消", BoxEditModify, &BoxRecord::modifyEditor, BoxFlag::ModifyEditorOpen, false},
+        {"a box before it, 更新 again", BoxEditBefore, &BoxRecord::beforeEditor, BoxFlag::BeforeEditorOpen, true},
+        {"a box after it, 取消", BoxEditAfter, &BoxRecord::afterEditor, BoxFlag::AfterEditorOpen, false},
     };
+    const QString fits = QStringLiteral("inner 2");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         WriteDocument(path_, LimitLines());
         SetModifyFlag(false);
         open();
         const std::int16_t inner = BoxOf(1, QStringLiteral("inner"));
+        const auto session = [inner, &row] { return B[1].BoxList[static_cast<std::size_t>(inner)].*row.slot; };
         const DocumentState before = DocumentState::Now();
-        QPointer<BoxEditor> editor = innerEditor();
+        row.open(1, inner);
+        QPointer<BoxEditor> editor = qobject_cast<BoxEditor*>(session().data());
         ASSERT_TRUE(editor);
+        const QString kind = editor->cmbBoxType->currentText();
         editor->txtText->setPlainText(Long);
         editor->cmbColor->setCurrentIndex(editor->cmbColor->findText(QStringLiteral("赤")));
         editor->chkFontUnderLine->setChecked(true);
@@ -400,27 +406,33 @@ TEST_F(EditLimitsTest, ARefusedUpdateKeepsTheEditorWithWhatWasEnteredForAnotherU
         EXPECT_EQ(editor->BoxText(), Long);
         EXPECT_EQ(editor->cmbColor->currentText(), QStringLiteral("赤"));
         EXPECT_TRUE(editor->chkFontUnderLine->isChecked());
-        EXPECT_EQ(editor->cmbBoxType->currentText(), TagTableGet(TagId::Block).boxName);
-        // The session is the editor's: opening the box's editor again brings this one forward.
-        const BoxRecord& box = B[1].BoxList[static_cast<std::size_t>(inner)];
-        EXPECT_EQ(box.modifyEditor.data(), editor.data());
-        EXPECT_TRUE(box.flags & BoxFlag::ModifyEditorOpen);
-        EXPECT_EQ(innerEditor(), editor.data());
+        EXPECT_EQ(editor->cmbBoxType->currentText(), kind);
+        // The session is the editor's: opening it again brings this one forward.
+        EXPECT_EQ(session().data(), editor.data());
+        EXPECT_TRUE(B[1].BoxList[static_cast<std::size_t>(inner)].flags & row.bit);
+        row.open(1, inner);
+        EXPECT_EQ(session().data(), editor.data());
 
         mb::ShownBoxes().clear();
-        row.then(*editor);
+        if (row.again) {
+            editor->txtText->setPlainText(fits);
+            editor->cmdUpdate->click();
+        } else {
+            editor->cmdCancel->click();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         for (const QString& prompt : prompts())
             EXPECT_TRUE(prompt.startsWith(QStringLiteral("図が大きすぎて"))) << prompt.toStdString();
         EXPECT_FALSE(editor) << "the editor is gone";
-        EXPECT_EQ(B[1].BoxList[static_cast<std::size_t>(inner)].text.text, row.text);
-        EXPECT_FALSE(B[1].BoxList[static_cast<std::size_t>(inner)].flags & BoxFlag::ModifyEditorOpen);
-        EXPECT_EQ(GetModifyFlag(), row.stepTaken);
-        EXPECT_EQ(HistoryCanUndo(), row.stepTaken);
+        EXPECT_FALSE(B[1].BoxList[static_cast<std::size_t>(inner)].flags & row.bit);
+        const bool modify = row.open == BoxEditModify;
+        EXPECT_EQ(Written().count(fits.toLatin1()), row.again ? 1 : 0);
+        EXPECT_EQ(Written().count("\r\ninner\r\n"), modify && row.again ? 0 : 1);
+        EXPECT_EQ(GetModifyFlag(), row.again);
+        EXPECT_EQ(HistoryCanUndo(), row.again);
     }
 }
-
 
 // A refused Update leaves the box's records as they were read: the next Update asks again about
 // the cases that the new kind drops.
