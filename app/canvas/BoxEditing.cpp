@@ -71,6 +71,14 @@ void BitClear(std::int16_t& flags, std::int16_t bit)
     flags = static_cast<std::int16_t>(flags & ~bit);
 }
 
+// The window holds the session of the mode on the box or sub line.
+void SessionTake(std::int16_t canvas, std::int16_t index, const ModeRow& row, QWidget* editor, const char* source)
+{
+    SessionRef session = SessionOf(CanvasAt(canvas, source), index, row, source);
+    *session.editor = editor;
+    *session.flags = static_cast<std::int16_t>(*session.flags | row.bit);
+}
+
 void BoxEditOpen(std::int16_t canvas, std::int16_t index, std::int32_t mode)
 {
     static const char* const source = "BoxEditOpen";
@@ -123,9 +131,7 @@ void BoxEditOpen(std::int16_t canvas, std::int16_t index, std::int32_t mode)
         return;
     }
     // Showing the window may have run code that grew the lists: the records are looked up again.
-    SessionRef session = SessionOf(CanvasAt(canvas, source), index, row, source);
-    *session.editor = editor;
-    *session.flags = static_cast<std::int16_t>(*session.flags | row.bit);
+    SessionTake(canvas, index, row, editor, source);
 }
 
 // The records of a chain from its first one along after; a broken chain that loops or leaves
@@ -517,7 +523,12 @@ void BoxEditReturn(QString& putFile, QString& getFile, std::int16_t& canvas, std
     {
         SessionRef session = SessionOf(CanvasAt(canvas, source), index, *row, source);
         BitClear(*session.flags, row->bit);
-        BoxEditorUnload(*session.editor);
+        // The window of a result stays until the result is laid out: a result the chart cannot
+        // hold is taken back, and what the user entered must not go with it.
+        if (cancel)
+            BoxEditorUnload(*session.editor);
+        else
+            *session.editor = nullptr;
     }
     if (!row->onSubLine) {
         const BoxRecord& box = B[static_cast<std::size_t>(canvas)].BoxList[static_cast<std::size_t>(index)];
@@ -544,6 +555,13 @@ void BoxEditTrayReturn(const BoxEditorTray& tray, bool cancel)
     BoxEditorTray copy = tray;
     BoxEditReturn(copy.TrayPutFileName, copy.TrayGetFileName, copy.TrayBaseIndex, copy.TrayBoxSubIndex,
                   copy.TrayEditMode, cancel);
+}
+
+void BoxEditTrayResume(const BoxEditorTray& tray, QWidget* editor)
+{
+    const ModeRow* row = ModeFind(tray.TrayEditMode);
+    if (row && SessionAlive(tray.TrayBaseIndex, tray.TrayBoxSubIndex, *row))
+        SessionTake(tray.TrayBaseIndex, tray.TrayBoxSubIndex, *row, editor, "BoxEditTrayResume");
 }
 
 void BoxEditUpdate(std::int16_t canvas, const QString& getFile, std::int16_t box)

@@ -26,13 +26,17 @@ void BoxEditLower(std::int16_t canvas, std::int16_t sub);
 // Brings an editor to the front, restored to normal size, focused when enabled.
 void EditorWindowFront(QWidget* editor);
 
-// Ends a session: the session bit and slot cleared, the window unloaded; unless cancelled the
-// result of the get file spliced in and applied. Both work files are deleted on every path.
-// A session whose box, sub line or canvas is gone only has its files deleted.
+// Ends a session: the session bit and slot cleared; unless cancelled the result of the get file
+// spliced in and applied. A cancelled session's window is unloaded; the window of a result closes
+// itself once the result is laid out, and stays open as the user left it when the chart cannot
+// hold the result (BoxEditTrayResume). Both work files are deleted on every path. A session whose
+// box, sub line or canvas is gone only has its files deleted.
 void BoxEditReturn(QString& putFile, QString& getFile, std::int16_t& canvas, std::int16_t& index, std::int32_t& mode,
                    bool& cancel);
 // The same for the editor's tray.
 void BoxEditTrayReturn(const BoxEditorTray& tray, bool cancel);
+// A session whose result was taken back goes on in its window: the session bit and slot again.
+void BoxEditTrayResume(const BoxEditorTray& tray, QWidget* editor);
 // Applies the records of a get file to a box and its sub lines (kind, text, font, colour, loop
 // side, free style; the case merge of a branch; sub levels dropped that the new kind lacks).
 void BoxEditUpdate(std::int16_t canvas, const QString& getFile, std::int16_t box);

@@ -10,9 +10,7 @@
 #include "app/diagram/BoxList.h"
 #include "app/diagram/BoxListMake.h"
 #include "app/diagram/FileInterface.h"
-#include "app/diagram/FontAndColor.h"
 #include "app/diagram/PadDraw.h"
-#include "app/diagram/PadUtilities.h"
 #include "app/diagram/TagTable.h"
 
 #include <QStringList>
@@ -157,15 +155,8 @@ void HistoryCanvasLoad(std::int16_t canvas)
     const PadInfoRecord header = GetPadInfo();
     for (PadInfoRecord record = header; record.tagId != 0 && record.tagId != TagId::EndDocument;)
         record = GetPadInfo();
-    if (header.tagId != TagId::Document)
-        return;
-    const FontCode code = FontModifyChech(header.font);
-    ApplicationGlobals.DocumentFontName = FontNameText(FontNameIndex(code));
-    ApplicationGlobals.DocumentFontSize = FontSizeText(FontSizeValue(FontSizeIndex(code)));
-    if (!header.color.isEmpty())
-        ApplicationGlobals.DocumentColorName = ColorName(ColorModify(header.color));
-    FontAndSizeShow();
-    DocumentSettingsText(false, header.text);
+    if (header.tagId == TagId::Document)
+        DocumentHeaderApply(header);
 }
 
 } // namespace vellumora

@@ -18,6 +18,7 @@ public:
     bool CanvasSequenceDialog(const QString&) override { return false; }
     QWidget* BoxEditorShow(const BoxEditorTray&) override { return nullptr; }
     void BoxEditorReturn(const BoxEditorTray&, bool) override {}
+    void BoxEditorResume(const BoxEditorTray&, QWidget*) override {}
     bool BoxEditorCloseCheck(bool, std::int16_t) override { return false; }
     void DebugClassSetShow() override {}
 };

@@ -42,8 +42,11 @@ public:
     // window for a session, given the tray and shown modeless; none when it did not open.
     // Closing the window hands its session back as cancelled unless it was handed back already.
     virtual QWidget* BoxEditorShow(const BoxEditorTray& tray) = 0;
-    // Ends a session; unless cancelled the result in its get file is applied to the canvas.
+    // Ends a session; unless cancelled the result in its get file is applied to the canvas. The
+    // window of a result is left open: it closes itself once the result is laid out.
     virtual void BoxEditorReturn(const BoxEditorTray& tray, bool cancel) = 0;
+    // A session whose result was taken back goes on in the window that handed it back.
+    virtual void BoxEditorResume(const BoxEditorTray& tray, QWidget* editor) = 0;
     // The search dialog closes the box editors of the canvases (-1 every canvas) before it
     // replaces, asking first with ask; true when the user kept one open.
     virtual bool BoxEditorCloseCheck(bool ask, std::int16_t canvas) = 0;

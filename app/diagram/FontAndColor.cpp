@@ -307,10 +307,7 @@ void FontAndColorLoad()
     g.DefaultColor = StringDefault(IniFontColorValue(defaults, QStringLiteral("Color"), IniValueKind::Color),
                                    g.ColorTable[0].caption);
 
-    g.DocumentFontName = g.DefaultFontName;
-    g.DocumentFontSize = g.DefaultFontSize;
-    g.DocumentColorName = g.DefaultColor;
-    FontAndSizeShow();
+    DocumentFontColorSet(QString(), QString());
 
     g.CanvasColorName =
         StringDefault(IniFontColorValue(kSection, QStringLiteral("CanvasColorDefault"), IniValueKind::Color),
@@ -325,6 +322,24 @@ void FontAndColorClear()
     ApplicationGlobals.FontNameList.clear();
     ApplicationGlobals.FontSizeList.clear();
     ApplicationGlobals.ColorTable.clear();
+}
+
+void DocumentFontColorSet(const QString& font, const QString& color)
+{
+    ApplicationGlobalsRecord& g = ApplicationGlobals;
+    // First the defaults: a font section without a name or a size takes them (code 0 is the
+    // document's own), never what the document before named.
+    g.DocumentFontName = g.DefaultFontName;
+    g.DocumentFontSize = g.DefaultFontSize;
+    g.DocumentColorName = g.DefaultColor;
+    if (!font.isEmpty()) {
+        const FontCode code = FontModifyChech(font);
+        g.DocumentFontName = FontNameText(FontNameIndex(code));
+        g.DocumentFontSize = FontSizeText(FontSizeValue(FontSizeIndex(code)));
+    }
+    if (!color.isEmpty())
+        g.DocumentColorName = ColorName(ColorModify(color));
+    FontAndSizeShow();
 }
 
 bool DefaultFontSetting(const QString& caption)

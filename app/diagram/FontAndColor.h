@@ -34,6 +34,11 @@ void IniFontColorCheck(const QString& section, const QString& key, const QString
 // The value of the key, checked so.
 QString IniFontColorValue(const QString& section, const QString& key, IniValueKind kind);
 
+// The document's font and colour from the font and colour sections of a document header, and the
+// status bar's font panel with them. What the header does not name (a section, or the name or size
+// in the font section) is the ini file's default, whatever the document before had: empty texts
+// give the look of no document. Raises as FontModifyChech and ColorModify do.
+void DocumentFontColorSet(const QString& font, const QString& color);
 // The default-font command; true when the document font or colour changed.
 bool DefaultFontSetting(const QString& caption);
 

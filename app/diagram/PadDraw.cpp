@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 
 namespace vellumora {
 
@@ -44,21 +43,6 @@ constexpr std::size_t MaxCanvasCount = std::numeric_limits<std::int16_t>::max();
 bool IsOpen(std::size_t canvas)
 {
     return B[canvas].header.state == CanvasState::Open;
-}
-
-// A refused setting sets settingLine to the line of the header's text that holds it.
-void HeaderApply(const PadInfoRecord& header, qsizetype& settingLine)
-{
-    if (!header.font.isEmpty()) {
-        const FontCode code = FontModifyChech(header.font);
-        ApplicationGlobals.DocumentFontName = FontNameText(FontNameIndex(code));
-        ApplicationGlobals.DocumentFontSize = FontSizeText(FontSizeValue(FontSizeIndex(code)));
-    }
-    if (!header.color.isEmpty())
-        ApplicationGlobals.DocumentColorName = ColorName(ColorModify(header.color));
-    // The status bar shows the document's font: the next document's, not the one before.
-    FontAndSizeShow();
-    DocumentSettingsText(false, header.text, &settingLine);
 }
 
 // Reads the records after the header: one canvas per top-level routine or note.
@@ -108,6 +92,12 @@ CanvasCascadeHandler& CascadeHandler()
 
 } // namespace
 
+void DocumentHeaderApply(const PadInfoRecord& header, qsizetype* settingLine)
+{
+    DocumentFontColorSet(header.font, header.color);
+    DocumentSettingsText(false, header.text, settingLine);
+}
+
 DocumentLook DocumentLook::Take()
 {
     return {ApplicationGlobals.DocumentFontName, ApplicationGlobals.DocumentFontSize,
@@ -147,7 +137,6 @@ void PadDrawGetData(const QString& path)
     }
 
     const std::size_t first = B.size();
-    std::optional<DocumentLook> look;
     try {
         // Refuses a file that does not begin with the document header before anything changes;
         // a document the caller has just opened is not read again.
@@ -164,10 +153,8 @@ void PadDrawGetData(const QString& path)
         qsizetype settingLine = -1;
         try {
             const PadInfoRecord header = GetPadInfo();
-            if (reload) {
-                look = DocumentLook::Take();
-                HeaderApply(header, settingLine);
-            }
+            if (reload)
+                DocumentHeaderApply(header, &settingLine);
             // A document of comments alone has no header and no canvases.
             if (header.tagId == TagId::Document)
                 CanvasesRead();
@@ -180,8 +167,8 @@ void PadDrawGetData(const QString& path)
         PadFileClose();
         CanvasesRelease(first);
         if (reload) {
-            if (look)
-                look->Restore();
+            // The document before is gone already: no document is left, nor the look of one.
+            DocumentHeaderApply(PadInfoRecord::Default);
             ApplicationGlobals.DocumentName.clear();
             SetModifyFlag(false);
         }

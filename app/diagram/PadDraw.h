@@ -28,12 +28,20 @@ struct DocumentLook {
     void Restore() const;
 };
 
+struct PadInfoRecord;
+
+// Sets the document's font, colour and settings from a document header, the status bar's font
+// panel with them: what the header does not name is the ini file's default, never what the
+// document before had. An empty record (PadInfoRecord::Default) gives the look of no document.
+// A refused setting sets settingLine (when given) to the line of the header's text that holds it.
+void DocumentHeaderApply(const PadInfoRecord& header, qsizetype* settingLine = nullptr);
+
 // Loads a document. An empty path reloads the current document (DocumentName) and replaces
 // every canvas; a path appends that file's canvases (its header is read and ignored).
 // A document without a file only takes the settings from the ini defaults.
 // A load that fails raises, and leaves no half-read document behind: the canvases it made are
 // released; a failed reload also forgets the document name (nothing is left that a save could
-// write over the file) and restores the document font, colour and settings. A file that does
+// write over the file) and leaves the look of no document (DocumentHeaderApply). A file that does
 // not begin with the document header is refused with an error. The canvases read have no window
 // yet: the caller that shows them has their windows made (CanvasWindowsCreate).
 void PadDrawGetData(const QString& path);

@@ -218,6 +218,11 @@ void BoxEditor::SessionReturn(bool cancel)
     Program().BoxEditorReturn(tray, cancel);
 }
 
+void BoxEditor::SessionResume()
+{
+    Program().BoxEditorResume(*this, this);
+}
+
 void BoxEditor::cmdCancel_Click()
 {
     cmdCancel->setFocus(Qt::OtherFocusReason);

@@ -201,6 +201,11 @@ private:
     // new line, or the case grid has the focus.
     bool EnterPressesUpdate() const;
     void SessionReturn(bool cancel);
+    // After a result was taken back: the session is this window's again.
+    void SessionResume();
+    // Makes the records of the result, checks its texts, writes the get file and hands the result
+    // back in one undo step; the window closes once the result is laid out.
+    void ResultHandBack(const QString& text, std::int32_t tagId);
     void MenusRefresh();
     void WindowMenuFill();
     // On closing: the canvas window of the edited box becomes the active window again.

@@ -48,41 +48,66 @@ void BoxEditor::cmdUpdate_Click()
         std::int32_t tagId = 0;
         if (!UpdateAccepted(text, tagId))
             return;
-        EditRecordsMake(text, tagId);
-        // A text the chart could not lay out is refused while the editor still holds it: the
-        // box and its cases are measured in the box's font before anything is written.
+        // The records as the box was read stay until its result is whole: an Update that is
+        // refused leaves them to the next, which asks about the loss of sub levels again and
+        // keeps what the put file held.
+        const std::vector<PadInfoRecord> read = editRecords_;
         try {
-            for (const PadInfoRecord& r : editRecords_)
-                TextSizeCheck(TrayBaseIndex, r.text, editRecords_.front().font);
+            ResultHandBack(text, tagId);
         } catch (...) {
-            txtText->setFocus();
+            editRecords_ = read;
             throw;
-        }
-
-        // The run folder may have been removed and made again since the editor opened.
-        TrayGetFileName = TemporaryFileNameCurrent(TrayGetFileName);
-        PadFileCreate(TrayGetFileName);
-        try {
-            for (const PadInfoRecord& r : editRecords_)
-                PadInfoWrite(r);
-            PadFileFinish();
-        } catch (...) {
-            PadFileAbandon();
-            throw;
-        }
-        editRecords_.clear();
-        editRecords_.push_back(PadInfoRecord::Default);
-
-        if (!editFinished_) {
-            editFinished_ = true;
-            const std::int16_t canvas = TrayBaseIndex;
-            // A chart that cannot be laid out with the box takes the update back whole.
-            HistoryEdit(QStringLiteral("BOX編集(&E)"), canvas, [this, canvas] {
-                SessionReturn(false);
-                PadDrawRefresh(canvas);
-            });
         }
     });
+}
+
+void BoxEditor::ResultHandBack(const QString& text, std::int32_t tagId)
+{
+    EditRecordsMake(text, tagId);
+    // A text the chart could not lay out is refused while the editor still holds it: the box and
+    // its cases are measured in the box's font before anything is written.
+    try {
+        for (const PadInfoRecord& r : editRecords_)
+            TextSizeCheck(TrayBaseIndex, r.text, editRecords_.front().font);
+    } catch (...) {
+        txtText->setFocus();
+        throw;
+    }
+
+    // The run folder may have been removed and made again since the editor opened.
+    TrayGetFileName = TemporaryFileNameCurrent(TrayGetFileName);
+    PadFileCreate(TrayGetFileName);
+    try {
+        for (const PadInfoRecord& r : editRecords_)
+            PadInfoWrite(r);
+        PadFileFinish();
+    } catch (...) {
+        PadFileAbandon();
+        throw;
+    }
+    editRecords_.clear();
+    editRecords_.push_back(PadInfoRecord::Default);
+
+    if (editFinished_)
+        return;
+    editFinished_ = true;
+    const std::int16_t canvas = TrayBaseIndex;
+    try {
+        // A chart that cannot be laid out with the box takes the update back whole.
+        HistoryEdit(QStringLiteral("BOX編集(&E)"), canvas, [this, canvas] {
+            SessionReturn(false);
+            PadDrawRefresh(canvas);
+        });
+    } catch (...) {
+        // The session goes on in this window, with everything the user entered, for another
+        // Update or a Cancel.
+        editFinished_ = false;
+        SessionResume();
+        txtText->setFocus();
+        throw;
+    }
+    // The result is whole: the window that handed it back goes now.
+    Unload();
 }
 
 bool BoxEditor::UpdateAccepted(QString& text, std::int32_t& tagId)

@@ -131,6 +131,8 @@ void BaseForm::DocumentDrop()
 {
     PadFileClose();
     CanvasesRelease(1);
+    // Nor the look of a document that did not open.
+    DocumentHeaderApply(PadInfoRecord::Default);
     ApplicationGlobals.DocumentName.clear();
     SetModifyFlag(false);
     HistoryClear();

@@ -35,6 +35,7 @@ public:
     bool CanvasSequenceDialog(const QString& caption) override { return CanvasSequenceShow(caption); }
     QWidget* BoxEditorShow(const BoxEditorTray& tray) override { return vellumora::BoxEditorShow(tray); }
     void BoxEditorReturn(const BoxEditorTray& tray, bool cancel) override { BoxEditTrayReturn(tray, cancel); }
+    void BoxEditorResume(const BoxEditorTray& tray, QWidget* editor) override { BoxEditTrayResume(tray, editor); }
     bool BoxEditorCloseCheck(bool ask, std::int16_t canvas) override
     {
         return vellumora::BoxEditorCloseCheck(ask, canvas);

@@ -57,6 +57,10 @@ public:
     {
         none_.BoxEditorReturn(tray, cancel);
     }
+    void BoxEditorResume(const vellumora::BoxEditorTray& tray, QWidget* editor) override
+    {
+        none_.BoxEditorResume(tray, editor);
+    }
     bool BoxEditorCloseCheck(bool ask, std::int16_t canvas) override
     {
         return none_.BoxEditorCloseCheck(ask, canvas);

@@ -33,11 +33,13 @@ public:
         BoxEditReturn(tray.TrayPutFileName, tray.TrayGetFileName, tray.TrayBaseIndex, tray.TrayBoxSubIndex,
                       tray.TrayEditMode, cancel);
     }
-    // The update: the get file written, then the session handed back with its result.
+    // The update: the get file written, then the session handed back with its result; the window
+    // closes itself once the result is in.
     void update(const std::vector<PadInfoRecord>& records)
     {
         GetFileWrite(tray.TrayGetFileName, records);
         handBack(false);
+        close();
     }
 
 protected:

@@ -218,6 +218,45 @@ TEST_F(PadDrawTest, AReloadWithNoDocumentShowsTheMessageAndChangesNothing)
     EXPECT_EQ(B.size(), 2u) << "the canvases stay";
 }
 
+// A document's look is its header's, whatever the document opened before it had: a font name,
+// size or colour that the header does not name is the ini file's default, as when nothing was
+// opened before.
+TEST_F(PadDrawTest, WhatAHeaderDoesNotNameIsTheIniDefaultNotTheDocumentBefore)
+{
+    const ApplicationGlobalsRecord& g = ApplicationGlobals;
+    const QString previous = document(
+        QStringLiteral("previous.txt"),
+        DocumentLines(RoutineLines(QStringLiteral("P"), QStringLiteral("a")),
+                      {QStringLiteral("&&color"), QStringLiteral("緑"), QStringLiteral("&&font"),
+                       QStringLiteral("fontname:ＭＳ 明朝"), QStringLiteral("fontsize:12")}));
+    struct Row {
+        const char* why;
+        QStringList header;
+        QString name, size, color; // empty: the ini file's default
+    };
+    const Row rows[] = {
+        {"font and colour named",
+         {QStringLiteral("&&color"), QStringLiteral("赤"), QStringLiteral("&&font"),
+          QStringLiteral("fontname:ＭＳ Ｐゴシック"), QStringLiteral("fontsize:9")},
+         QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("9"), QStringLiteral("赤")},
+        {"nothing named", {}, {}, {}, {}},
+        {"the size alone", {QStringLiteral("&&font"), QStringLiteral("fontsize:9")}, {}, QStringLiteral("9"), {}},
+        {"the name alone", {QStringLiteral("&&font"), QStringLiteral("fontname:ＭＳ Ｐゴシック")},
+         QStringLiteral("ＭＳ Ｐゴシック"), {}, {}},
+        {"the colour alone", {QStringLiteral("&&color"), QStringLiteral("赤")}, {}, {}, QStringLiteral("赤")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        open(previous);
+        ASSERT_EQ(g.DocumentFontName, QStringLiteral("ＭＳ 明朝"));
+        open(document(QStringLiteral("next.txt"),
+                      DocumentLines(RoutineLines(QStringLiteral("N"), QStringLiteral("b")), row.header)));
+        EXPECT_EQ(g.DocumentFontName, row.name.isEmpty() ? g.DefaultFontName : row.name);
+        EXPECT_EQ(g.DocumentFontSize, row.size.isEmpty() ? g.DefaultFontSize : row.size);
+        EXPECT_EQ(g.DocumentColorName, row.color.isEmpty() ? g.DefaultColor : row.color);
+    }
+}
+
 // Loads that fail part-way, as a reload of the current document and as an appended file.
 struct BrokenDocument {
     const char* why;
@@ -254,8 +293,9 @@ TEST_F(PadDrawTest, AFailedReloadLeavesNoDocumentThatASaveCouldWriteOverTheFile)
         SCOPED_TRACE(row.why);
         open(document(QStringLiteral("previous.txt"),
                       DocumentLines(RoutineLines(QStringLiteral("Previous"), QStringLiteral("a")),
-                                    {QStringLiteral("&&color"), QStringLiteral("緑")})));
-        const QString fontSize = ApplicationGlobals.DocumentFontSize;
+                                    {QStringLiteral("&&color"), QStringLiteral("緑"), QStringLiteral("&&font"),
+                                     QStringLiteral("fontsize:12"), QStringLiteral("&&text"),
+                                     QStringLiteral("NoteNotShow:True")})));
         ApplicationGlobals.ModifyFlag = true;
 
         const QByteArray bytes = row.lines.isEmpty() ? QByteArray() : DocumentBytes(row.lines);
@@ -278,8 +318,10 @@ TEST_F(PadDrawTest, AFailedReloadLeavesNoDocumentThatASaveCouldWriteOverTheFile)
         EXPECT_EQ(B.size(), 1u) << "no canvas of the broken file stays";
         EXPECT_TRUE(ApplicationGlobals.DocumentName.isEmpty()) << "no document is open";
         EXPECT_FALSE(ApplicationGlobals.ModifyFlag) << "there is nothing to save";
-        EXPECT_EQ(ApplicationGlobals.DocumentColorName, QStringLiteral("緑")) << "the header's colour is not kept";
-        EXPECT_EQ(ApplicationGlobals.DocumentFontSize, fontSize);
+        // Neither the broken header's colour nor the document's before: the look of no document.
+        EXPECT_EQ(ApplicationGlobals.DocumentColorName, ApplicationGlobals.DefaultColor);
+        EXPECT_EQ(ApplicationGlobals.DocumentFontSize, ApplicationGlobals.DefaultFontSize);
+        EXPECT_FALSE(ApplicationGlobals.NoteNotShow) << "the ini file's settings";
 
         EXPECT_RAISES(PadFileSave(), ErrorNumber::BadFileNameOrNumber);
         EXPECT_EQ(read(broken), bytes) << "the file is as it was";

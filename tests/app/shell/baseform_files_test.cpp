@@ -190,7 +190,8 @@ TEST_F(FileCommands, ADocumentWithATextWiderThanAWidthHoldsIsRefusedNamingItsCan
 {
     open(SamplePath(QStringLiteral("order-summary.pad")));
     const QString wide = WriteDocument(files_.filePath(QStringLiteral("wide.txt")),
-                                       {QStringLiteral("&&document"), QStringLiteral("&&routine"),
+                                       {QStringLiteral("&&document"), QStringLiteral("&&font"),
+                                        QStringLiteral("fontsize:12"), QStringLiteral("&&routine"),
                                         QStringLiteral("&&name"), QStringLiteral("長い行"), QStringLiteral("&&block"),
                                         QStringLiteral("&&text"), QStringLiteral("ABCDEFGHIJ abcdefghij 01234567"),
                                         QStringLiteral("&&end-routine"), QStringLiteral("&&end-document")});
@@ -208,8 +209,9 @@ TEST_F(FileCommands, ADocumentWithATextWiderThanAWidthHoldsIsRefusedNamingItsCan
                        "(2147483647 twip) を超えます。")))
         << prompts().front().toStdString();
     // As any document that fails to load past its header: nothing half laid out stays, and no
-    // document points at the file.
+    // document points at the file, nor its font.
     EXPECT_TRUE(ApplicationGlobals.DocumentName.isEmpty());
+    EXPECT_EQ(ApplicationGlobals.DocumentFontSize, ApplicationGlobals.DefaultFontSize);
     EXPECT_EQ(slotCount(), 1u);
     EXPECT_FALSE(GetModifyFlag());
     EXPECT_TRUE(FormEnabled(&form()));

@@ -2,11 +2,13 @@
 // or font, driven as the user drives it, past what a chart's widths hold. The document, its
 // modified flag and its undo steps stay as they were, the canvases show what they showed, the
 // message is said once, and a save afterwards writes a document that opens.
+#include "app/canvas/BoxEditing.h"
 #include "app/canvas/HistoryControl.h"
 #include "app/core/Utilities.h"
 #include "app/diagram/BoxList.h"
 #include "app/diagram/FileInterface.h"
 #include "app/diagram/PadDraw.h"
+#include "app/diagram/TagTable.h"
 #include "app/dialogs/BoxEditor.h"
 #include "app/dialogs/FontSetting.h"
 #include "app/dialogs/SearchReplace.h"
@@ -199,6 +201,14 @@ protected:
         return *dialog;
     }
 
+    // The box editor of the box in the loop, open in front.
+    BoxEditor* innerEditor()
+    {
+        select(1, 1, BoxOf(1, QStringLiteral("inner")));
+        canvas(1)->Menu_EditEditor_Click();
+        return qobject_cast<BoxEditor*>(form().ActiveForm());
+    }
+
     // An edit of canvas 2 taken as a step of its own.
     static void Retext(const QString& from, const QString& to)
     {
@@ -268,13 +278,15 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
          QStringLiteral("loop over every line…")},
         {"BOX編集 更新 of the inner box with the long line", {},
          [&] {
-             select(1, 1, BoxOf(1, QStringLiteral("inner")));
-             canvas(1)->Menu_EditEditor_Click();
-             auto* editor = qobject_cast<BoxEditor*>(form().ActiveForm());
+             QPointer<BoxEditor> editor = innerEditor();
              ASSERT_TRUE(editor);
              editor->txtText->setPlainText(Long);
              editor->cmdUpdate->click();
              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             ASSERT_TRUE(editor) << "the editor stays";
+             EXPECT_TRUE(editor->isVisible());
+             EXPECT_EQ(editor->BoxText(), Long) << "with the text typed";
+             editor->cmdCancel->click();
          }},
         {"元に戻す of a text that no longer fits",
          [&] {
@@ -291,7 +303,6 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
              measurer_.wideFactor = 100;
          },
          [&] { form().ToolButton(QStringLiteral("Redo"))->trigger(); }, Wide},
-        // Last: a document that fails to open leaves its font to the next one, whose header names none.
         {"標準ﾌｫﾝﾄの指定: 24", {},
          [&] {
              FontDialogAnswer();
@@ -338,6 +349,122 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
         for (const QString& prompt : prompts())
             EXPECT_TRUE(prompt.startsWith(QStringLiteral("図が大きすぎて"))) << prompt.toStdString();
     }
+}
+
+// An Update the chart cannot hold takes nothing the user entered: the editor, of the box or of a
+// box to be put before or after it, stays open with its fields and its session, for another
+// Update with a text that fits, or for Cancel.
+TEST_F(EditLimitsTest, ARefusedUpdateKeepsTheEditorWithWhatWasEnteredForAnotherUpdateOrCancel)
+{
+    using Open = void (*)(std::int16_t, std::int16_t);
+    using Slot = QPointer<QWidget> BoxRecord::*;
+    struct Row {
+        const char* why;
+        Open open;
+        Slot slot;
+        std::int16_t bit;
+        bool again; // 更新 again with a text that fits, else 取消
+    };
+    const Row rows[] = {
+        {"the box, 更新 again", BoxEditModify, &BoxRecord::modifyEditor, BoxFlag::ModifyEditorOpen, true},
+        {"the box, 取消", BoxEditModify, &BoxRecord::modifyEditor, BoxFlag::ModifyEditorOpen, false},
+        {"a box before it, 更新 again", BoxEditBefore, &BoxRecord::beforeEditor, BoxFlag::BeforeEditorOpen, true},
+        {"a box after it, 取消", BoxEditAfter, &BoxRecord::afterEditor, BoxFlag::AfterEditorOpen, false},
+    };
+    const QString fits = QStringLiteral("inner 2");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        WriteDocument(path_, LimitLines());
+        SetModifyFlag(false);
+        open();
+        const std::int16_t inner = BoxOf(1, QStringLiteral("inner"));
+        const auto session = [inner, &row] { return B[1].BoxList[static_cast<std::size_t>(inner)].*row.slot; };
+        const DocumentState before = DocumentState::Now();
+        row.open(1, inner);
+        QPointer<BoxEditor> editor = qobject_cast<BoxEditor*>(session().data());
+        ASSERT_TRUE(editor);
+        const QString kind = editor->cmbBoxType->currentText();
+        editor->txtText->setPlainText(Long);
+        editor->cmbColor->setCurrentIndex(editor->cmbColor->findText(QStringLiteral("赤")));
+        editor->chkFontUnderLine->setChecked(true);
+        mb::ShownBoxes().clear();
+
+        editor->cmdUpdate->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        ASSERT_EQ(prompts().size(), 1u);
+        EXPECT_TRUE(prompts().front().contains(QStringLiteral("のBOX「ABCDEFGHIJ abcdefghi…」")))
+            << prompts().front().toStdString();
+        const DocumentState refused = DocumentState::Now();
+        EXPECT_EQ(refused.written, before.written);
+        EXPECT_EQ(refused.modified, before.modified);
+        EXPECT_EQ(refused.history, before.history);
+        EXPECT_EQ(refused.historyIndex, before.historyIndex);
+        ASSERT_TRUE(editor) << "the editor stays open";
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(editor->EditFinished());
+        EXPECT_EQ(editor->BoxText(), Long);
+        EXPECT_EQ(editor->cmbColor->currentText(), QStringLiteral("赤"));
+        EXPECT_TRUE(editor->chkFontUnderLine->isChecked());
+        EXPECT_EQ(editor->cmbBoxType->currentText(), kind);
+        // The session is the editor's: opening it again brings this one forward.
+        EXPECT_EQ(session().data(), editor.data());
+        EXPECT_TRUE(B[1].BoxList[static_cast<std::size_t>(inner)].flags & row.bit);
+        row.open(1, inner);
+        EXPECT_EQ(session().data(), editor.data());
+
+        mb::ShownBoxes().clear();
+        if (row.again) {
+            editor->txtText->setPlainText(fits);
+            editor->cmdUpdate->click();
+        } else {
+            editor->cmdCancel->click();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        for (const QString& prompt : prompts())
+            EXPECT_TRUE(prompt.startsWith(QStringLiteral("図が大きすぎて"))) << prompt.toStdString();
+        EXPECT_FALSE(editor) << "the editor is gone";
+        EXPECT_FALSE(B[1].BoxList[static_cast<std::size_t>(inner)].flags & row.bit);
+        const bool modify = row.open == BoxEditModify;
+        EXPECT_EQ(Written().count(fits.toLatin1()), row.again ? 1 : 0);
+        EXPECT_EQ(Written().count("\r\ninner\r\n"), modify && row.again ? 0 : 1);
+        EXPECT_EQ(GetModifyFlag(), row.again);
+        EXPECT_EQ(HistoryCanUndo(), row.again);
+    }
+}
+
+// A refused Update leaves the box's records as they were read: the next Update asks again about
+// the cases that the new kind drops.
+TEST_F(EditLimitsTest, AnUpdateAfterARefusedOneAsksAgainAboutTheCasesTheKindDrops)
+{
+    WriteDocument(path_, {"&&document", "&&routine", "&&text", "R", "&&branch", "&&text", "B",
+                          "&&case", "&&text", "c1", "&&block", "&&text", "b1",
+                          "&&case", "&&text", "c2", "&&block", "&&text", "b2",
+                          "&&end-branch", "&&end-routine", "&&end-document"});
+    open();
+    select(1, 1, BoxOf(1, QStringLiteral("B")));
+    canvas(1)->Menu_EditEditor_Click();
+    QPointer<BoxEditor> editor = qobject_cast<BoxEditor*>(form().ActiveForm());
+    ASSERT_TRUE(editor);
+    editor->cmbBoxType->setCurrentIndex(editor->cmbBoxType->findData(TagId::Loop));
+    editor->cmbBoxType_Click();
+    editor->txtText->setPlainText(Long);
+    const QByteArray before = Written();
+    // Bold, the long line is past the chart's width; the question answered Yes, then No.
+    for (const bool bold : {true, false}) {
+        SCOPED_TRACE(bold ? "bold" : "not bold");
+        editor->chkFontBold->setChecked(bold);
+        mb::ShownBoxes().clear();
+        mb::QueueAnswer(bold ? mb::Answer::Yes : mb::Answer::No);
+        editor->cmdUpdate->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(prompts().size(), bold ? 2u : 1u);
+        EXPECT_EQ(prompts().front(), QStringLiteral("下位の一部が削除されます。\r\n宜しいですか？"));
+        EXPECT_EQ(Written(), before) << "the cases are there";
+        ASSERT_TRUE(editor);
+    }
+    editor->cmdCancel->click();
 }
 
 } // namespace
