@@ -444,7 +444,7 @@ int WriteRefusal(const QString& path)
     if (::faccessat(AT_FDCWD, N(path).constData(), W_OK, AT_EACCESS) == 0)
         return 0;
     const int err = errno;
-    return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY ? err : 0;
+    return IsAccessRefusal(err) || err == ETXTBSY ? err : 0;
 }
 
 } // namespace
