@@ -388,7 +388,8 @@ QString PrintAnswerText(const QueueAnswer& answer)
 
 QString JobTakenText(const QueueAnswer& answer)
 {
-    return QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けました。 (ｼﾞｮﾌﾞ %1-%2)").arg(answer.queue).arg(answer.job);
+    // One call for both: a queue's name may hold "%2", which a second call would fill in.
+    return QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けました。 (ｼﾞｮﾌﾞ %1-%2)").arg(answer.queue, QString::number(answer.job));
 }
 
 QueueAnswer QueueAsk(const QString& queue)
