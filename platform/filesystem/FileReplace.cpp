@@ -384,27 +384,21 @@ QString FolderOf(const QString& target) { return GetAbsolutePathName(ParentOrCur
     RaiseHostError(err, procedure, target, Missing::Path);
 }
 
-// The name of a user, or their number where the system knows no name for it.
-QString UserName(uid_t user)
+// The name the system's lookup gives a user or a group, or its number where it knows no name.
+template <typename Id, typename Entry>
+QString NameOf(int (*lookup)(Id, Entry*, char*, size_t, Entry**), Id id, char* Entry::*name)
 {
-    struct passwd entry;
-    struct passwd* found = nullptr;
+    Entry entry;
+    Entry* found = nullptr;
     char buffer[4096];
-    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(user);
+    if (lookup(id, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->*name);
+    return QString::number(id);
 }
 
-// The name of a group, or its number where the system knows no name for it.
-QString GroupName(gid_t group)
-{
-    struct group entry;
-    struct group* found = nullptr;
-    char buffer[4096];
-    if (::getgrgid_r(group, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->gr_name);
-    return QString::number(group);
-}
+QString UserName(uid_t user) { return NameOf(::getpwuid_r, user, &passwd::pw_name); }
+
+QString GroupName(gid_t id) { return NameOf(::getgrgid_r, id, &group::gr_name); }
 
 // The next step of a document's save, for a file it may not replace.
 QString DocumentElsewhere() { return QStringLiteral("「名前を付けて保存」で別のファイルに保存してください。"); }
