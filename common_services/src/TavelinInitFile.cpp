@@ -94,9 +94,9 @@ QString IniFilePath(const TavelinComState& state, const QString& file)
     return QDir::cleanPath(path);
 }
 
-QString AnswerKey(const QString& kind, const QString& section, const QString& key, const QString& path, int depth)
+QString AnswerKey(const QString& section, const QString& key, const QString& path, int depth)
 {
-    return kind + QChar(0) + section + QChar(0) + key + QChar(0) + path + QChar(0) + QString::number(depth);
+    return section + QChar(0) + key + QChar(0) + path + QChar(0) + QString::number(depth);
 }
 
 FoundValue ValueRead(ReadContext& context, const QString& section, const QString& key, const QString& file, int depth);
@@ -110,7 +110,7 @@ QString IncludeName(ReadContext& context, const QString& path, int i)
 FoundValue ValueRead(ReadContext& context, const QString& section, const QString& key, const QString& file, int depth)
 {
     const QString path = IniFilePath(context.state(), file);
-    const QString answerKey = AnswerKey(QStringLiteral("v"), section, key, path, depth);
+    const QString answerKey = AnswerKey(section, key, path, depth);
     if (const auto it = context.values.constFind(answerKey); it != context.values.constEnd())
         return it.value();
 
@@ -138,7 +138,7 @@ FoundValue ValueRead(ReadContext& context, const QString& section, const QString
 QString SectionRead(ReadContext& context, const QString& section, const QString& file, int depth)
 {
     const QString path = IniFilePath(context.state(), file);
-    const QString answerKey = AnswerKey(QStringLiteral("s"), section, QString(), path, depth);
+    const QString answerKey = AnswerKey(section, QString(), path, depth);
     if (const auto it = context.sections.constFind(answerKey); it != context.sections.constEnd())
         return it.value();
 

@@ -29,34 +29,29 @@ namespace {
 
 namespace E = vbrt::ErrorNumber;
 
-std::function<int(const QString&)>& GroupChangeFault()
-{
-    static std::function<int(const QString&)> fault;
-    return fault;
-}
+// The testing seams of the writer (see FileReplace.h); with none set the host answers.
+struct Seams {
+    PathFault groupChange;
+    PathFault aclChange;
+    PathFault ownerChange;
+    PathFault writeAccess;
+    PathFault open;
+    std::function<int(qint64 written, qint64 size)> write;
+    std::function<void(const QString& target, qint64 written)> written;
+    std::optional<uid_t> ownUser;
+    bool unnamedFilesDisabled = false;
+};
 
-std::function<int(const QString&)>& AclChangeFault()
+Seams& Seam()
 {
-    static std::function<int(const QString&)> fault;
-    return fault;
-}
-
-std::function<int(const QString&)>& OwnerChangeFault()
-{
-    static std::function<int(const QString&)> fault;
-    return fault;
-}
-
-std::optional<uid_t>& OwnUserFault()
-{
-    static std::optional<uid_t> user;
-    return user;
+    static Seams seams;
+    return seams;
 }
 
 // The user the program writes for, as a file's or a folder's owner is compared with it.
 uid_t OwnUser()
 {
-    return OwnUserFault() ? *OwnUserFault() : ::geteuid();
+    return Seam().ownUser ? *Seam().ownUser : ::geteuid();
 }
 
 // Who may use a file: its owner, group and mode, and its access ACL. The ACL is the whole story
@@ -178,7 +173,7 @@ acl_t GroupRightsKept(acl_t original, gid_t group)
 // (EPERM: only a process with the right to change owners gives a file to someone else).
 int GiveOwner(int fd, const QString& target, uid_t owner)
 {
-    int err = OwnerChangeFault() ? OwnerChangeFault()(target) : 0;
+    int err = FaultFor(Seam().ownerChange, target);
     if (err == 0 && owner != OwnUser() && ::fchown(fd, owner, static_cast<gid_t>(-1)) != 0)
         err = errno;
     return err;
@@ -212,7 +207,7 @@ int GiveReaders(int fd, const QString& target, const Readers& readers, mode_t& s
 {
     struct stat now;
     const uid_t owner = ::fstat(fd, &now) == 0 ? now.st_uid : ::geteuid();
-    int err = GroupChangeFault() ? GroupChangeFault()(target) : 0;
+    int err = FaultFor(Seam().groupChange, target);
     if (err == 0 && ::fchown(fd, static_cast<uid_t>(-1), readers.group) != 0)
         err = errno;
     const bool groupRefused = err != 0;
@@ -230,7 +225,7 @@ int GiveReaders(int fd, const QString& target, const Readers& readers, mode_t& s
     // A file with no more than its mode needs no ACL, but a file made in a folder with a default
     // ACL has one of its own, which the plain one from the mode replaces.
     const bool plain = acl_equiv_mode(given.get(), nullptr) == 0;
-    err = AclChangeFault() ? AclChangeFault()(target) : 0;
+    err = FaultFor(Seam().aclChange, target);
     if (err == 0 && acl_set_fd(fd, given.get()) != 0)
         err = errno;
     if (err != 0 && NoAcls(err))
@@ -269,18 +264,6 @@ int OpenNamedTempBeside(const QString& target, QString& tempPath, mode_t mode)
     return fd;
 }
 
-bool& UnnamedFilesDisabled()
-{
-    static bool disabled = false;
-    return disabled;
-}
-
-std::function<void(const QString&, qint64)>& AtomicWriteHook()
-{
-    static std::function<void(const QString&, qint64)> hook;
-    return hook;
-}
-
 // The file a target is written to before it takes the target's place: an unnamed file in the
 // target's folder, so that a process killed while writing leaves nothing behind; where the file
 // system has no unnamed files, a hidden named one (tempPath set). Either is made with mode as the
@@ -289,7 +272,7 @@ int OpenTempBeside(const QString& target, QString& tempPath, mode_t mode)
 {
     tempPath.clear();
 #ifdef O_TMPFILE
-    if (!UnnamedFilesDisabled()) {
+    if (!Seam().unnamedFilesDisabled) {
         const int fd = ::open(N(ParentOrCurrent(target)).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
@@ -387,24 +370,6 @@ QString FileBehindLinks(const QString& path, const QString& procedure)
     RaiseHostError(ELOOP, procedure, path, Missing::Path);
 }
 
-std::function<int(const QString&)>& WriteAccessFault()
-{
-    static std::function<int(const QString&)> fault;
-    return fault;
-}
-
-std::function<int(const QString&)>& AtomicOpenFault()
-{
-    static std::function<int(const QString&)> fault;
-    return fault;
-}
-
-std::function<int(qint64, qint64)>& AtomicWriteFault()
-{
-    static std::function<int(qint64, qint64)> fault;
-    return fault;
-}
-
 bool IsAccessRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
 QString FolderOf(const QString& target) { return GetAbsolutePathName(ParentOrCurrent(target)); }
@@ -419,27 +384,21 @@ QString FolderOf(const QString& target) { return GetAbsolutePathName(ParentOrCur
     RaiseHostError(err, procedure, target, Missing::Path);
 }
 
-// The name of a user, or their number where the system knows no name for it.
-QString UserName(uid_t user)
+// The name the system's lookup gives a user or a group, or its number where it knows no name.
+template <typename Id, typename Entry>
+QString NameOf(int (*lookup)(Id, Entry*, char*, size_t, Entry**), Id id, char* Entry::*name)
 {
-    struct passwd entry;
-    struct passwd* found = nullptr;
+    Entry entry;
+    Entry* found = nullptr;
     char buffer[4096];
-    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(user);
+    if (lookup(id, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->*name);
+    return QString::number(id);
 }
 
-// The name of a group, or its number where the system knows no name for it.
-QString GroupName(gid_t group)
-{
-    struct group entry;
-    struct group* found = nullptr;
-    char buffer[4096];
-    if (::getgrgid_r(group, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->gr_name);
-    return QString::number(group);
-}
+QString UserName(uid_t user) { return NameOf(::getpwuid_r, user, &passwd::pw_name); }
+
+QString GroupName(gid_t id) { return NameOf(::getgrgid_r, id, &group::gr_name); }
 
 // The next step of a document's save, for a file it may not replace.
 QString DocumentElsewhere() { return QStringLiteral("「名前を付けて保存」で別のファイルに保存してください。"); }
@@ -474,61 +433,59 @@ QString DocumentElsewhere() { return QStringLiteral("「名前を付けて保存
 // of a write in place would ask it.
 int WriteRefusal(const QString& path)
 {
-    if (WriteAccessFault()) {
-        if (const int err = WriteAccessFault()(path))
-            return err;
-    }
+    if (const int err = FaultFor(Seam().writeAccess, path))
+        return err;
     if (::faccessat(AT_FDCWD, N(path).constData(), W_OK, AT_EACCESS) == 0)
         return 0;
     const int err = errno;
-    return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY ? err : 0;
+    return IsAccessRefusal(err) || err == ETXTBSY ? err : 0;
 }
 
 } // namespace
 
 void SetGroupChangeFault(std::function<int(const QString& target)> fault)
 {
-    GroupChangeFault() = std::move(fault);
+    Seam().groupChange = std::move(fault);
 }
 
 void SetAclChangeFault(std::function<int(const QString& target)> fault)
 {
-    AclChangeFault() = std::move(fault);
+    Seam().aclChange = std::move(fault);
 }
 
 void SetOwnerChangeFault(std::function<int(const QString& target)> fault)
 {
-    OwnerChangeFault() = std::move(fault);
+    Seam().ownerChange = std::move(fault);
 }
 
 void SetOwnUserFault(std::optional<unsigned> user)
 {
-    OwnUserFault() = user ? std::optional<uid_t>(static_cast<uid_t>(*user)) : std::nullopt;
+    Seam().ownUser = user ? std::optional<uid_t>(static_cast<uid_t>(*user)) : std::nullopt;
 }
 
 void SetAtomicOpenFault(std::function<int(const QString& target)> fault)
 {
-    AtomicOpenFault() = std::move(fault);
+    Seam().open = std::move(fault);
 }
 
 void SetWriteAccessFault(std::function<int(const QString& path)> fault)
 {
-    WriteAccessFault() = std::move(fault);
+    Seam().writeAccess = std::move(fault);
 }
 
 void SetAtomicWriteFault(std::function<int(qint64 written, qint64 size)> fault)
 {
-    AtomicWriteFault() = std::move(fault);
+    Seam().write = std::move(fault);
 }
 
 void SetUnnamedTemporaryFiles(bool enabled)
 {
-    UnnamedFilesDisabled() = !enabled;
+    Seam().unnamedFilesDisabled = !enabled;
 }
 
 void SetAtomicWriteHook(std::function<void(const QString& target, qint64 written)> hook)
 {
-    AtomicWriteHook() = std::move(hook);
+    Seam().written = std::move(hook);
 }
 
 AtomicWriter::AtomicWriter(QString target, QString procedure, WriteTarget kind, QString elsewhere,
@@ -556,12 +513,10 @@ AtomicWriter::AtomicWriter(QString target, QString procedure, WriteTarget kind, 
             RaiseHostError(err, procedure_, target_, Missing::File);
     }
     ::unlink(N(HiddenNameBeside(target_)).constData());
-    if (AtomicOpenFault()) {
-        if (const int err = AtomicOpenFault()(target_)) {
-            if (IsAccessRefusal(err))
-                RaiseFolderRefused(procedure_, FolderOf(target_));
-            RaiseHostError(err, procedure_, target_, Missing::Path);
-        }
+    if (const int err = FaultFor(Seam().open, target_)) {
+        if (IsAccessRefusal(err))
+            RaiseFolderRefused(procedure_, FolderOf(target_));
+        RaiseHostError(err, procedure_, target_, Missing::Path);
     }
     // A new document is made as the host makes any new file in its folder; the file that
     // replaces one, and a work file, are their owner's alone until they are given their readers.
@@ -611,18 +566,16 @@ void AtomicWriter::Write(const char* data, qsizetype size)
 {
     if (fd_ < 0)
         RaiseNumber(E::BadFileNameOrNumber, procedure_, target_);
-    if (AtomicWriteFault()) {
-        if (const int err = AtomicWriteFault()(written_, size)) {
-            // Part of the piece lands first, as a write that fails on the way does.
-            WriteAll(fd_, data, size / 2);
-            RaiseHostError(err, procedure_, target_, Missing::Path);
-        }
+    if (const int err = Seam().write ? Seam().write(written_, size) : 0) {
+        // Part of the piece lands first, as a write that fails on the way does.
+        WriteAll(fd_, data, size / 2);
+        RaiseHostError(err, procedure_, target_, Missing::Path);
     }
     if (const int err = WriteAll(fd_, data, size))
         RaiseHostError(err, procedure_, target_, Missing::Path);
     written_ += size;
-    if (AtomicWriteHook())
-        AtomicWriteHook()(target_, written_);
+    if (Seam().written)
+        Seam().written(target_, written_);
 }
 
 void AtomicWriter::SetPermissionsOf(const QString& source)

@@ -27,20 +27,18 @@ namespace {
 
 namespace E = vbrt::ErrorNumber;
 
-std::function<int(const QString&)>& ReadOpenFault()
+PathFault& ReadOpenFault()
 {
-    static std::function<int(const QString&)> fault;
+    static PathFault fault;
     return fault;
 }
 
 // Opens a file to read it, as the host would or as the testing seam says; -1 and errno on refusal.
 int OpenToRead(const QString& path, int flags)
 {
-    if (ReadOpenFault()) {
-        if (const int err = ReadOpenFault()(path)) {
-            errno = err;
-            return -1;
-        }
+    if (const int err = FaultFor(ReadOpenFault(), path)) {
+        errno = err;
+        return -1;
     }
     return ::open(N(path).constData(), flags | O_CLOEXEC);
 }
@@ -626,9 +624,9 @@ namespace {
 // What mkdtemp replaces by as many letters and digits.
 const QLatin1String PrivateFolderTemplate("XXXXXX");
 
-std::function<int(const QString&)>& FolderCreateFault()
+PathFault& FolderCreateFault()
 {
-    static std::function<int(const QString&)> fault;
+    static PathFault fault;
     return fault;
 }
 
@@ -644,10 +642,8 @@ QString CreatePrivateFolder(const QString& parent, const QString& namePrefix)
     QByteArray name = N(WithoutTrailingSlashes(parent) + QLatin1Char('/') + namePrefix + PrivateFolderTemplate);
     if (parent.isEmpty())
         RaiseHostError(ENOENT, QStringLiteral("CreatePrivateFolder"), parent, Missing::Path);
-    if (FolderCreateFault()) {
-        if (const int err = FolderCreateFault()(parent))
-            RaiseHostError(err, QStringLiteral("CreatePrivateFolder"), parent, Missing::Path);
-    }
+    if (const int err = FaultFor(FolderCreateFault(), parent))
+        RaiseHostError(err, QStringLiteral("CreatePrivateFolder"), parent, Missing::Path);
     if (::mkdtemp(name.data()) == nullptr)
         RaiseHostError(errno, QStringLiteral("CreatePrivateFolder"), parent, Missing::Path);
     return QFile::decodeName(name);

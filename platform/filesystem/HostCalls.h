@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 namespace platform::filesystem::host {
 
 // A path as the host takes it.
@@ -24,5 +26,11 @@ QString ParentOrCurrent(const QString& path);
 
 // Writes all of data, going on after an interrupted write; 0, or the host's error number.
 int WriteAll(int fd, const char* data, qsizetype size);
+
+// A testing seam asked before a call on a path: a non-zero host error number fails the call as
+// the host would, whoever runs the test.
+using PathFault = std::function<int(const QString& path)>;
+// The seam's answer for the path; 0, the host answers, where no seam is set.
+inline int FaultFor(const PathFault& fault, const QString& path) { return fault ? fault(path) : 0; }
 
 } // namespace platform::filesystem::host

@@ -184,15 +184,20 @@ public:
 
     http_t* Http() const { return http_; }
 
-    // Sends the request (with the file's contents from its current place, when one is given)
-    // and reads the answer; nullptr when none came.
-    ipp_t* Send(ipp_t* request, const char* resource, int file = -1)
+    // Sends the request about the queue (with the file's contents from its current place, when
+    // one is given) and reads the answer: the print system's response when it did what was asked
+    // (the caller deletes it), else nullptr with failed saying why.
+    ipp_t* Send(ipp_t* request, const char* resource, const QString& queue, QueueAnswer& failed, int file = -1)
     {
         request_.Heard();
         request_.Sending(file);
         ipp_t* response = cupsDoIORequest(http_, request, resource, file, -1);
         request_.Sending(-1);
-        return response;
+        if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+            return response;
+        failed = Failed(queue, response);
+        ippDelete(response);
+        return nullptr;
     }
 
     // Where no answer came: given up by the user, or the print system said nothing, named by
@@ -233,11 +238,6 @@ private:
     http_t* http_ = nullptr;
 };
 
-bool Answered(const ipp_t* response)
-{
-    return response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
-}
-
 QByteArray PrinterUri(const QString& queue)
 {
     char uri[HTTP_MAX_URI];
@@ -271,12 +271,10 @@ QueueAnswer AskPrintSystem(Request& request, QString queue)
     ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(queue).constData());
     static const char* const wanted[] = {"printer-is-accepting-jobs", "printer-state-message"};
     ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    ipp_t* response = connection.Send(ask, "/");
-    if (!Answered(response)) {
-        const QueueAnswer failed = connection.Failed(queue, response);
-        ippDelete(response);
+    QueueAnswer failed;
+    ipp_t* response = connection.Send(ask, "/", queue, failed);
+    if (!response)
         return failed;
-    }
     QueueAnswer answer{PrintAnswer::Ready, queue};
     ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     if (accepting && !ippGetBoolean(accepting, 0)) {
@@ -314,12 +312,10 @@ QueueAnswer SubmitToPrintSystem(Request& request, const QString& queue, const QS
         cupsFreeOptions(count, options);
     }
     const QByteArray resource = QByteArrayLiteral("/printers/") + queue.toUtf8();
-    ipp_t* response = connection.Send(job, resource.constData(), data);
-    if (!Answered(response)) {
-        const QueueAnswer failed = connection.Failed(queue, response);
-        ippDelete(response);
+    QueueAnswer failed;
+    ipp_t* response = connection.Send(job, resource.constData(), queue, failed, data);
+    if (!response)
         return failed;
-    }
     QueueAnswer answer{PrintAnswer::Ready, queue};
     if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
         answer.job = ippGetInteger(id, 0);
@@ -392,7 +388,8 @@ QString PrintAnswerText(const QueueAnswer& answer)
 
 QString JobTakenText(const QueueAnswer& answer)
 {
-    return QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けました。 (ｼﾞｮﾌﾞ %1-%2)").arg(answer.queue).arg(answer.job);
+    // One call for both: a queue's name may hold "%2", which a second call would fill in.
+    return QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けました。 (ｼﾞｮﾌﾞ %1-%2)").arg(answer.queue, QString::number(answer.job));
 }
 
 QueueAnswer QueueAsk(const QString& queue)

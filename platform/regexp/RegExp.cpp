@@ -280,7 +280,7 @@ MatchScan RegExp::Scan(const QString& source) const
 
 bool RegExp::Test(const QString& source) const
 {
-    return Scan(source).Next().has_value();
+    return Scan(source).NextPlace().has_value();
 }
 
 std::vector<Match> RegExp::Execute(const QString& source) const

@@ -36,11 +36,9 @@ class MatchScan {
 public:
     MatchScan() = default;
 
-    // The text the matches are found in.
-    const QString& Source() const { return source_; }
     // The next match, none when there is no more.
     std::optional<Match> Next();
-    // The same match without its texts: where it starts in Source and how long it is; MatchOf
+    // The same match without its texts: where it starts in the text and how long it is; MatchOf
     // gives the texts of the place found last, before the next is looked for.
     struct Place {
         qsizetype FirstIndex = 0;

@@ -33,6 +33,13 @@ bool IsLineBreak(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
 }
 
+// The first of the runs (ordered by where they start) that starts after position.
+template <typename Runs>
+auto RunAfter(Runs& runs, qsizetype position)
+{
+    return std::upper_bound(runs.begin(), runs.end(), position, [](qsizetype p, const auto& run) { return p < run.start; });
+}
+
 } // namespace
 
 // Paints the box's drawing where it is exposed, and keeps the clicks on it from the window below.
@@ -212,8 +219,7 @@ QString RichTextBox::SelText() const
 
 const RichTextBox::CharFormat& RichTextBox::FormatAt(qsizetype position) const
 {
-    const auto after =
-        std::upper_bound(runs_.begin(), runs_.end(), position, [](qsizetype p, const Run& run) { return p < run.start; });
+    const auto after = RunAfter(runs_, position);
     return (after == runs_.begin() ? runs_.begin() : std::prev(after))->format;
 }
 
@@ -234,8 +240,7 @@ void RichTextBox::mergeIntoSelection(Change change)
         return;
     // Runs begin at both ends of the selection; the runs between them take the change.
     const auto split = [this](qsizetype at) {
-        const auto after =
-            std::upper_bound(runs_.begin(), runs_.end(), at, [](qsizetype p, const Run& run) { return p < run.start; });
+        const auto after = RunAfter(runs_, at);
         const auto holder = std::prev(after);
         if (holder->start != at)
             runs_.insert(after, Run{at, holder->format});

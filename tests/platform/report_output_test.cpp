@@ -424,6 +424,29 @@ TEST_F(ReportOutput, APrintIsMadeOnlyWhenThePrintSystemTookTheJob)
     }
 }
 
+// A queue's name may hold any printable character, "%" among them: the text names it as it is.
+TEST(PrintSystemTexts, ATakenJobIsToldByItsQueueAndNumberAsTheyAre)
+{
+    using platform::printer::PrintAnswer;
+    using platform::printer::QueueAnswer;
+    struct Row {
+        const char* why;
+        QString queue;
+        QString said;
+    };
+    const Row rows[] = {
+        {"a plain name", QStringLiteral("office"), QStringLiteral("ﾌﾟﾘﾝﾀｰ office は印刷を受け付けました。 (ｼﾞｮﾌﾞ office-7)")},
+        {"a name with a place holder's form", QStringLiteral("lab%2"),
+         QStringLiteral("ﾌﾟﾘﾝﾀｰ lab%2 は印刷を受け付けました。 (ｼﾞｮﾌﾞ lab%2-7)")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QueueAnswer taken{PrintAnswer::Ready, row.queue};
+        taken.job = 7;
+        EXPECT_EQ(platform::printer::JobTakenText(taken), row.said);
+    }
+}
+
 TEST_F(ReportOutput, TheRecorderTakesPreviewAndPrintWithoutShowingAnything)
 {
     std::vector<std::pair<Delivery, std::size_t>> seen;
