@@ -46,7 +46,7 @@ class Error : public std::exception {
 public:
     Error(std::int32_t number, QString source, QString description)
         : number_(number), source_(std::move(source)), description_(std::move(description)),
-          what_(QStringLiteral("%1 (%2) %3").arg(description_).arg(number_).arg(source_).toStdString())
+          what_(QStringLiteral("%1 (%2) %3").arg(description_, QString::number(number_), source_).toStdString())
     {
     }
 

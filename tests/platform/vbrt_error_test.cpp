@@ -19,6 +19,9 @@ TEST(VbError, RaiseCarriesNumberSourceAndDescription)
         EXPECT_EQ(e.description(), QStringLiteral("タグがありません。"));
     }
     EXPECT_RAISES(throw Error(ErrorNumber::Overflow, "x", "y"), ErrorNumber::Overflow);
+    // A description or source holding what looks like a place marker (a file name) stands as it is.
+    const Error marked(ErrorNumber::FileNotFound, QStringLiteral("Open%1"), QStringLiteral("/tmp/a%2b%3.pad"));
+    EXPECT_STREQ(marked.what(), QStringLiteral("/tmp/a%2b%3.pad (53) Open%1").toStdString().c_str());
 }
 
 namespace {
