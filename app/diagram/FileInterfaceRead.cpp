@@ -68,7 +68,7 @@ bool NextLine(QString& line)
 // Where in a document a format error stands, as the user looks for it: the file's name and the line.
 QString LineLocation(const QString& absolute, qsizetype line)
 {
-    return QStringLiteral("(%1 の %2 行目)").arg(fs::GetFileName(absolute)).arg(line);
+    return QStringLiteral("(%1 の %2 行目)").arg(fs::GetFileName(absolute), QString::number(line));
 }
 
 [[noreturn]] void RaiseAtLine(const vbrt::Error& e, const QString& absolute, qsizetype line)

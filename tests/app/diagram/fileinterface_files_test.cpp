@@ -177,6 +177,7 @@ TEST_F(Files, AFileThatDoesNotBeginAsADocumentSaysWhy)
         const char* why;
         QByteArray bytes;
         QString message;
+        QString name = QStringLiteral("doc.txt");
     };
     const Row rows[] = {
         {"a first line that is no tag at all", "Dear reader,\r\n&&document\r\n",
@@ -189,10 +190,12 @@ TEST_F(Files, AFileThatDoesNotBeginAsADocumentSaysWhy)
         {"a known tag other than the header", "&&routine\r\n&&text\r\nR\r\n",
          QStringLiteral("doc.txt は文書の先頭 (&&document) で始まっていません。")},
         {"an empty file", "", QStringLiteral("doc.txt には文書が入っていません。")},
+        {"a file name that holds a place marker", "&&documents\r\n",
+         QStringLiteral("定義されていないﾀｸﾞです。\r\n(doc%2.txt の 1 行目)"), QStringLiteral("doc%2.txt")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
-        const QString file = write(QStringLiteral("doc.txt"), row.bytes);
+        const QString file = write(row.name, row.bytes);
         QString message;
         try {
             PadDocumentOpen(file);
