@@ -155,30 +155,13 @@ struct CanvasKept {
     std::vector<SubRecord> subs;
 };
 
-constexpr std::int16_t BoxSessionBits = BoxFlag::ModifyEditorOpen | BoxFlag::BeforeEditorOpen | BoxFlag::AfterEditorOpen;
-constexpr std::int16_t SubSessionBits = SubFlag::LowerEditorOpen | SubFlag::UpperEditorOpen;
-
 // A box editor session is a window: records put back keep the sessions open now, and a record
 // that is free now has none.
-void SessionsKeep(std::vector<BoxRecord>& back, const std::vector<BoxRecord>& now)
+template <class Record>
+void SessionsKeep(std::vector<Record>& back, const std::vector<Record>& now)
 {
-    for (std::size_t i = 0; i < back.size(); ++i) {
-        const BoxRecord& open = i < now.size() ? now[i] : BoxRecord::Default;
-        back[i].flags = static_cast<std::int16_t>((back[i].flags & ~BoxSessionBits) | (open.flags & BoxSessionBits));
-        back[i].modifyEditor = open.modifyEditor;
-        back[i].beforeEditor = open.beforeEditor;
-        back[i].afterEditor = open.afterEditor;
-    }
-}
-
-void SessionsKeep(std::vector<SubRecord>& back, const std::vector<SubRecord>& now)
-{
-    for (std::size_t i = 0; i < back.size(); ++i) {
-        const SubRecord& open = i < now.size() ? now[i] : SubRecord::Default;
-        back[i].flags = static_cast<std::int16_t>((back[i].flags & ~SubSessionBits) | (open.flags & SubSessionBits));
-        back[i].upperEditor = open.upperEditor;
-        back[i].lowerEditor = open.lowerEditor;
-    }
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EditorSessionsCopy(back[i], i < now.size() ? now[i] : Record::Default);
 }
 
 bool WindowShown(const CanvasRecord& record)
