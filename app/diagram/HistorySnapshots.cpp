@@ -57,15 +57,14 @@ std::vector<SnapshotPart> SnapshotParts(HistoryRecord& record)
     return parts;
 }
 
-// Writes the files under the names given, in the order of the parts; a file that cannot be
-// written leaves none of them behind.
-std::vector<QString> SnapshotWrite(const std::vector<SnapshotPart>& parts,
-                                   const std::function<QString(const FilePart&)>& nameOf)
+// Writes the files beside the ring, in the order of the parts; a file that cannot be written
+// leaves none of them behind.
+std::vector<QString> SnapshotWrite(const std::vector<SnapshotPart>& parts)
 {
     std::vector<QString> written;
     try {
         for (const SnapshotPart& part : parts) {
-            written.push_back(nameOf(part.part));
+            written.push_back(TemporaryFileName(QStringLiteral("staged"), part.part, QStringLiteral("history")));
             PadFileCreate(written.back());
             try {
                 part.write();
@@ -100,9 +99,7 @@ StagedSnapshot SnapshotStage(const QString& caption, std::int16_t canvas)
     if (History.HistoryIndex >= 0)
         staged.record.previousCanvas = HistorySlotOf(History.HistoryIndex).canvas;
     staged.parts = SnapshotParts(staged.record);
-    staged.files = SnapshotWrite(staged.parts, [](const FilePart& part) {
-        return TemporaryFileName(QStringLiteral("staged"), part, QStringLiteral("history"));
-    });
+    staged.files = SnapshotWrite(staged.parts);
     return staged;
 }
 
