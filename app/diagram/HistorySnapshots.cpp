@@ -215,8 +215,8 @@ void HistoryEdit(const QString& caption, std::int16_t canvas, const std::functio
 // not copied), so that an edit is taken back exactly, its box numbers and sessions included.
 struct HistoryEditScope::Kept {
     std::int16_t canvas = -1;
-    std::size_t slotCount = 0;
-    std::vector<CanvasKept> canvases;  // by slot; slot 0, the print work copy, is no edit's
+    // By slot, one for every slot the document had; slot 0, the print work copy, is no edit's.
+    std::vector<CanvasKept> canvases;
     DocumentLook look;
     bool editMode = false;
     LayoutConstants layout;
@@ -230,7 +230,6 @@ struct HistoryEditScope::Kept {
     void Take(std::int16_t scope)
     {
         canvas = scope;
-        slotCount = B.size();
         canvases.assign(B.size(), {});
         for (std::size_t i = 1; i < B.size(); ++i) {
             CanvasKept& kept = canvases[i];
@@ -255,7 +254,7 @@ struct HistoryEditScope::Kept {
 
     bool Changed() const
     {
-        if (B.size() != slotCount || CanvasControlsTouchCount() != controlsTouches ||
+        if (B.size() != canvases.size() || CanvasControlsTouchCount() != controlsTouches ||
             ApplicationGlobals.EditModeFlag != editMode || DocumentLook::Take() != look)
             return true;
         for (std::size_t i = 1; i < B.size(); ++i) {
@@ -274,9 +273,9 @@ struct HistoryEditScope::Kept {
         // its layout, and one whose records in use changed has other controls: those are laid out
         // and arranged again, and their selections, whose frames went, end. Otherwise the windows
         // show what they showed, and draw the records put back.
-        bool arrange = CanvasControlsTouchCount() != controlsTouches || B.size() != slotCount;
+        bool arrange = CanvasControlsTouchCount() != controlsTouches || B.size() != canvases.size();
         std::vector<std::int16_t> redraw;
-        CanvasesRelease(slotCount);
+        CanvasesRelease(canvases.size());
         for (std::size_t i = 1; i < B.size(); ++i) {
             const auto c = static_cast<std::int16_t>(i);
             CanvasRecord& record = B[i];
