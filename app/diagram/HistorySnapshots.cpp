@@ -10,6 +10,7 @@
 #include "app/diagram/FileInterface.h"
 #include "app/diagram/FontAndColor.h"
 #include "app/diagram/PadDraw.h"
+#include "app/diagram/PadUtilities.h"
 #include "app/diagram/SearchEngine.h"
 #include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
@@ -141,6 +142,31 @@ void SnapshotCommit(const StagedSnapshot& staged)
         throw;
     }
 }
+
+// The document's font, colour and settings: what its header holds.
+struct DocumentLook {
+    QString fontName;
+    QString fontSize;
+    QString colorName;
+    QString settings;
+
+    friend bool operator==(const DocumentLook&, const DocumentLook&) = default;
+
+    static DocumentLook Take()
+    {
+        return {ApplicationGlobals.DocumentFontName, ApplicationGlobals.DocumentFontSize,
+                ApplicationGlobals.DocumentColorName, DocumentSettingsText(true, QString())};
+    }
+    // Puts the look back, the status bar's font panel with it.
+    void Restore() const
+    {
+        ApplicationGlobals.DocumentFontName = fontName;
+        ApplicationGlobals.DocumentFontSize = fontSize;
+        ApplicationGlobals.DocumentColorName = colorName;
+        FontAndSizeShow();
+        DocumentSettingsText(false, settings);
+    }
+};
 
 // One canvas as an edit found it: its header and window, and its lists when the step names it.
 struct CanvasKept {
