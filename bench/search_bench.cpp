@@ -140,8 +140,13 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    bool written() const { return written_; }
-    BaseForm& main() { return main_; }
+    // Whether the document was written; the benchmark is skipped when it was not.
+    bool ready(benchmark::State& state) const
+    {
+        if (!written_)
+            state.SkipWithError("the document could not be written");
+        return written_;
+    }
 
     // Opens the document as the main window's Open does, its canvas painted; the milliseconds.
     double open()
@@ -161,23 +166,20 @@ public:
     }
     bool opened() const { return B.size() == 2 && !B[1].BoxList.empty(); }
 
-    // The dialog as the main window's Search or Replace opens it, with its texts typed in.
-    SearchReplace* dialog(bool replace, const QString& search, const QString& replacement = QString())
+    // Opens the document, then the dialog with its texts typed in, as a user does; the milliseconds
+    // of the opening are added to open. None, and the benchmark skipped, when either did not open.
+    SearchReplace* openWithDialog(benchmark::State& state, double& open, bool replace, const QString& search,
+                                  const QString& replacement = QString())
     {
-        ApplicationGlobals.SearchSettings = SearchSettingsRecord::Default;
-        if (replace)
-            main_.Menu_EditReplace_Click();
-        else
-            main_.Menu_EditSearch_Click();
-        auto* found = main_.findChild<SearchReplace*>();
-        if (!found)
+        open += this->open();
+        SearchReplace* found = dialog(replace, search, replacement);
+        if (!opened() || !found) {
+            state.SkipWithError("the document did not open");
             return nullptr;
-        found->cmbSearchText->setEditText(search);
-        if (replace)
-            found->cmbReplaceText->setEditText(replacement);
-        QCoreApplication::processEvents();
+        }
         return found;
     }
+
     static void close(SearchReplace* dialog)
     {
         platform::msgbox::ClearQueue();
@@ -197,6 +199,23 @@ public:
     }
 
 private:
+    // The dialog as the main window's Search or Replace opens it, with its texts typed in.
+    SearchReplace* dialog(bool replace, const QString& search, const QString& replacement = QString())
+    {
+        ApplicationGlobals.SearchSettings = SearchSettingsRecord::Default;
+        if (replace)
+            main_.Menu_EditReplace_Click();
+        else
+            main_.Menu_EditSearch_Click();
+        auto* found = main_.findChild<SearchReplace*>();
+        if (!found)
+            return nullptr;
+        found->cmbSearchText->setEditText(search);
+        if (replace)
+            found->cmbReplaceText->setEditText(replacement);
+        QCoreApplication::processEvents();
+        return found;
+    }
     QString path_;
     bool written_ = false;
     BaseForm main_;
@@ -205,10 +224,8 @@ private:
 void BM_OpenDocumentOfOneLongLine(benchmark::State& state)
 {
     LongLine line(state.range(0));
-    if (!line.written()) {
-        state.SkipWithError("the document could not be written");
+    if (!line.ready(state))
         return;
-    }
     for (auto _ : state) {
         state.SetIterationTime(line.open() / 1000.0);
         if (!line.opened()) {
@@ -230,21 +247,16 @@ BENCHMARK(BM_OpenDocumentOfOneLongLine)
 void BM_SearchNextOnOneLongLine(benchmark::State& state)
 {
     LongLine line(state.range(0));
-    if (!line.written()) {
-        state.SkipWithError("the document could not be written");
+    if (!line.ready(state))
         return;
-    }
     double open = 0;
     double first = 0;
     double next = 0;
     std::int32_t shown = -1;
     for (auto _ : state) {
-        open += line.open();
-        SearchReplace* dialog = line.dialog(false, QStringLiteral("あああ"));
-        if (!line.opened() || !dialog) {
-            state.SkipWithError("the document did not open");
+        SearchReplace* dialog = line.openWithDialog(state, open, false, QStringLiteral("あああ"));
+        if (!dialog)
             return;
-        }
         const double firstMs = LongLine::timed([dialog] { dialog->cmdSearch_Click(); });
         const double nextMs = LongLine::timed([dialog] { dialog->cmdSearch_Click(); });
         shown = Search.SearchCurrentMatch.FirstIndex;
@@ -271,20 +283,15 @@ BENCHMARK(BM_SearchNextOnOneLongLine)
 void BM_ReplaceAllOnOneLongLine(benchmark::State& state)
 {
     LongLine line(state.range(0));
-    if (!line.written()) {
-        state.SkipWithError("the document could not be written");
+    if (!line.ready(state))
         return;
-    }
     double open = 0;
     double replace = 0;
     bool whole = false;
     for (auto _ : state) {
-        open += line.open();
-        SearchReplace* dialog = line.dialog(true, QStringLiteral("あ"), QStringLiteral("い"));
-        if (!line.opened() || !dialog) {
-            state.SkipWithError("the document did not open");
+        SearchReplace* dialog = line.openWithDialog(state, open, true, QStringLiteral("あ"), QStringLiteral("い"));
+        if (!dialog)
             return;
-        }
         const qsizetype characters = LongLine::text().size();
         const double ms = LongLine::timed([dialog] { dialog->cmdReplaceAll_Click(); });
         whole = LongLine::text() == QString(characters, QChar(u'い'));

@@ -20,9 +20,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Session bits of a box that keep it from being deleted.
-constexpr std::int16_t kAnySession = BoxFlag::ModifyEditorOpen | BoxFlag::BeforeEditorOpen | BoxFlag::AfterEditorOpen;
-
 // Checked access to one canvas's records: a broken link raises "subscript out of range" instead of
 // reaching into another slot. Records are fetched by index each time, since adding a box may move
 // the list.
@@ -81,7 +78,7 @@ bool BoxEditingFind(std::int16_t canvas, std::int16_t box, bool lump, bool anySe
     std::size_t steps = 0;
     for (std::int16_t n = box; n >= 1 && steps < B[static_cast<std::size_t>(canvas)].BoxList.size(); ++steps) {
         const std::int16_t flags = chart.box(n).flags;
-        bool found = anySession ? (flags & kAnySession) != 0 : (flags & BoxFlag::ModifyEditorOpen) != 0;
+        bool found = anySession ? (flags & BoxFlag::AnyEditorOpen) != 0 : (flags & BoxFlag::ModifyEditorOpen) != 0;
         if (!found && lump) {
             for (std::int16_t sub : chart.subs(n)) {
                 const std::int16_t below = chart.sub(sub).boxIndex;

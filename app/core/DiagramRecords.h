@@ -87,6 +87,7 @@ constexpr std::int16_t Shown = 0x8;
 constexpr std::int16_t ModifyEditorOpen = 0x10;
 constexpr std::int16_t BeforeEditorOpen = 0x20;
 constexpr std::int16_t AfterEditorOpen = 0x40;
+constexpr std::int16_t AnyEditorOpen = ModifyEditorOpen | BeforeEditorOpen | AfterEditorOpen;
 constexpr std::int16_t Temporary = 0x80;
 constexpr std::int16_t LabelReplaced = 0x100;
 constexpr std::int16_t FollowsChink = 0x200;
@@ -102,6 +103,7 @@ namespace SubFlag {
 constexpr std::int16_t CaseTextShown = 0x1;
 constexpr std::int16_t LowerEditorOpen = 0x2;
 constexpr std::int16_t UpperEditorOpen = 0x4;
+constexpr std::int16_t AnyEditorOpen = LowerEditorOpen | UpperEditorOpen;
 constexpr std::int16_t PlacementMark8 = 0x8;
 constexpr std::int16_t PlacementMark10 = 0x10;
 constexpr std::int16_t EmptyLine = 0x20;

@@ -21,6 +21,14 @@ QString UnencodableText(const QString& section, const QString& key, const QStrin
     return IniFaultText(section, key, value, QStringLiteral("に Shift_JIS で表せない文字があります。"));
 }
 
+// The ini file a key's value comes from: the include file where it stands there, else the ini
+// file beside the program (also for a key that no file has).
+QString IniValueFile(const QString& section, const QString& key)
+{
+    const QString origin = CommonServices ? CommonServices->GetInitFileOrigin(section, key) : QString();
+    return origin.isEmpty() ? IniFilePath() : origin;
+}
+
 } // namespace
 
 QString IniFilePath()
@@ -28,12 +36,6 @@ QString IniFilePath()
     if (!CommonServices)
         return {};
     return QDir(CommonServices->GetAppPath()).filePath(CommonServices->GetAppExeName() + QStringLiteral(".ini"));
-}
-
-QString IniValueFile(const QString& section, const QString& key)
-{
-    const QString origin = CommonServices ? CommonServices->GetInitFileOrigin(section, key) : QString();
-    return origin.isEmpty() ? IniFilePath() : origin;
 }
 
 QString IniValue(const QString& section, const QString& key)

@@ -10,9 +10,6 @@ namespace vellumora {
 
 // The ini file beside the program, as messages name it.
 QString IniFilePath();
-// The ini file a key's value comes from: the include file where it stands there, else the ini
-// file beside the program (also for a key that no file has).
-QString IniValueFile(const QString& section, const QString& key);
 
 // The value of a key; "" without the services library.
 QString IniValue(const QString& section, const QString& key);

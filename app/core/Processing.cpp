@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <compare>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -426,6 +427,15 @@ constexpr struct {
     {Qt::NoFocusReason, FocusArrival::Return, false},      // no move of the user's
 };
 
+// The row of a focus event's reason; none for a reason the table does not know.
+const auto* FocusReasonRow(const QEvent* event)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    const auto* row = std::find_if(std::begin(FocusReasonTable), std::end(FocusReasonTable),
+                                   [reason](const auto& r) { return r.reason == reason; });
+    return row == std::end(FocusReasonTable) ? nullptr : row;
+}
+
 // Set on a field at its first focus-in, and never cleared: a window shown again after it was closed
 // would find its fields marked, so the program makes its dialogs and editors anew for each opening.
 const char* const FieldFocusHadProperty = "FieldFocusHad";
@@ -438,24 +448,16 @@ bool FieldEntered(QWidget* field, const QEvent* event)
         return false;
     const bool hadFocus = field->property(FieldFocusHadProperty).toBool();
     field->setProperty(FieldFocusHadProperty, true);
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    for (const auto& row : FocusReasonTable) {
-        if (row.reason == reason)
-            return row.arrival == FocusArrival::Entry || (row.arrival == FocusArrival::EntryTheFirstTime && !hadFocus);
-    }
-    return false;
+    const auto* row = FocusReasonRow(event);
+    return row && (row->arrival == FocusArrival::Entry || (row->arrival == FocusArrival::EntryTheFirstTime && !hadFocus));
 }
 
 bool FieldLeft(const QEvent* event)
 {
     if (event->type() != QEvent::FocusOut)
         return false;
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    for (const auto& row : FocusReasonTable) {
-        if (row.reason == reason)
-            return row.leaves;
-    }
-    return false;
+    const auto* row = FocusReasonRow(event);
+    return row && row->leaves;
 }
 
 void EventBoundary(const std::function<void()>& handler, const char* handlerFile, unsigned handlerLine)

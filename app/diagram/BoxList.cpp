@@ -219,6 +219,21 @@ std::int16_t SubLineAdd(std::int16_t canvas, std::int16_t before, std::int16_t u
     return n;
 }
 
+void EditorSessionsCopy(BoxRecord& to, const BoxRecord& from)
+{
+    to.flags = static_cast<std::int16_t>((to.flags & ~BoxFlag::AnyEditorOpen) | (from.flags & BoxFlag::AnyEditorOpen));
+    to.modifyEditor = from.modifyEditor;
+    to.beforeEditor = from.beforeEditor;
+    to.afterEditor = from.afterEditor;
+}
+
+void EditorSessionsCopy(SubRecord& to, const SubRecord& from)
+{
+    to.flags = static_cast<std::int16_t>((to.flags & ~SubFlag::AnyEditorOpen) | (from.flags & SubFlag::AnyEditorOpen));
+    to.upperEditor = from.upperEditor;
+    to.lowerEditor = from.lowerEditor;
+}
+
 void BoxDelete(std::int16_t canvas, std::int16_t box, bool withBoxes)
 {
     CanvasRecord& c = CanvasAt(canvas, "BoxDelete");

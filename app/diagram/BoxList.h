@@ -22,6 +22,10 @@ std::int16_t SubLineAdd(std::int16_t canvas, std::int16_t before, std::int16_t u
 void BoxDelete(std::int16_t canvas, std::int16_t box, bool withBoxes);
 // Frees a sub line; withBoxes also frees the chain below it.
 void SubLineDelete(std::int16_t canvas, std::int16_t sub, bool withBoxes);
+// Gives a record the box editor sessions of another (none from a default record): the bits of its
+// flags that say an editor is open on it, and those editors' windows; the rest of it stays.
+void EditorSessionsCopy(BoxRecord& to, const BoxRecord& from);
+void EditorSessionsCopy(SubRecord& to, const SubRecord& from);
 // Both lists back to one spare slot, both free chains empty; PR's layout lists erased.
 void BoxListClear(std::int16_t canvas);
 // Gives canvas n (a new slot appended to B when n < 0) cleared box lists and, for n > 0, its

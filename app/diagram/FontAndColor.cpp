@@ -236,8 +236,8 @@ ColorTableRecord ColorEntry(const QString& key, const QString& value)
     return entry;
 }
 
-} // namespace
-
+// A value of the ini file that documents may take in, checked as a document's reader would read
+// it; raises as FontAndColorLoad does. A blank value passes: it stands for the default.
 void IniFontColorCheck(const QString& section, const QString& key, const QString& value, IniValueKind kind)
 {
     IniDocumentCheck(section, key, value);
@@ -256,6 +256,8 @@ void IniFontColorCheck(const QString& section, const QString& key, const QString
         vbrt::Raise(QStringLiteral("IniFontColorCheck"), IniBadValueText(section, key, value));
     }
 }
+
+} // namespace
 
 QString IniFontColorValue(const QString& section, const QString& key, IniValueKind kind)
 {

@@ -28,10 +28,8 @@ void FontAndColorClear();
 
 // What a value of the ini file is taken as: a text, a colour spec, a name of FontNameList, a size.
 enum class IniValueKind { Text, Color, FontName, FontSize };
-// A value of the ini file that documents may take in, checked as a document's reader would read
-// it; raises as FontAndColorLoad does. A blank value passes: it stands for the default.
-void IniFontColorCheck(const QString& section, const QString& key, const QString& value, IniValueKind kind);
-// The value of the key, checked so.
+// The value of a key of the ini file that documents may take in, checked as a document's reader
+// would read it; raises as FontAndColorLoad does. A blank value passes: it stands for the default.
 QString IniFontColorValue(const QString& section, const QString& key, IniValueKind kind);
 
 // The document's font and colour from the font and colour sections of a document header, and the

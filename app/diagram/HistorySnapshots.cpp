@@ -10,6 +10,7 @@
 #include "app/diagram/FileInterface.h"
 #include "app/diagram/FontAndColor.h"
 #include "app/diagram/PadDraw.h"
+#include "app/diagram/PadUtilities.h"
 #include "app/diagram/SearchEngine.h"
 #include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
@@ -57,15 +58,14 @@ std::vector<SnapshotPart> SnapshotParts(HistoryRecord& record)
     return parts;
 }
 
-// Writes the files under the names given, in the order of the parts; a file that cannot be
-// written leaves none of them behind.
-std::vector<QString> SnapshotWrite(const std::vector<SnapshotPart>& parts,
-                                   const std::function<QString(const FilePart&)>& nameOf)
+// Writes the files beside the ring, in the order of the parts; a file that cannot be written
+// leaves none of them behind.
+std::vector<QString> SnapshotWrite(const std::vector<SnapshotPart>& parts)
 {
     std::vector<QString> written;
     try {
         for (const SnapshotPart& part : parts) {
-            written.push_back(nameOf(part.part));
+            written.push_back(TemporaryFileName(QStringLiteral("staged"), part.part, QStringLiteral("history")));
             PadFileCreate(written.back());
             try {
                 part.write();
@@ -100,9 +100,7 @@ StagedSnapshot SnapshotStage(const QString& caption, std::int16_t canvas)
     if (History.HistoryIndex >= 0)
         staged.record.previousCanvas = HistorySlotOf(History.HistoryIndex).canvas;
     staged.parts = SnapshotParts(staged.record);
-    staged.files = SnapshotWrite(staged.parts, [](const FilePart& part) {
-        return TemporaryFileName(QStringLiteral("staged"), part, QStringLiteral("history"));
-    });
+    staged.files = SnapshotWrite(staged.parts);
     return staged;
 }
 
@@ -145,6 +143,31 @@ void SnapshotCommit(const StagedSnapshot& staged)
     }
 }
 
+// The document's font, colour and settings: what its header holds.
+struct DocumentLook {
+    QString fontName;
+    QString fontSize;
+    QString colorName;
+    QString settings;
+
+    friend bool operator==(const DocumentLook&, const DocumentLook&) = default;
+
+    static DocumentLook Take()
+    {
+        return {ApplicationGlobals.DocumentFontName, ApplicationGlobals.DocumentFontSize,
+                ApplicationGlobals.DocumentColorName, DocumentSettingsText(true, QString())};
+    }
+    // Puts the look back, the status bar's font panel with it.
+    void Restore() const
+    {
+        ApplicationGlobals.DocumentFontName = fontName;
+        ApplicationGlobals.DocumentFontSize = fontSize;
+        ApplicationGlobals.DocumentColorName = colorName;
+        FontAndSizeShow();
+        DocumentSettingsText(false, settings);
+    }
+};
+
 // One canvas as an edit found it: its header and window, and its lists when the step names it.
 struct CanvasKept {
     CanvasHeader header;
@@ -155,30 +178,13 @@ struct CanvasKept {
     std::vector<SubRecord> subs;
 };
 
-constexpr std::int16_t BoxSessionBits = BoxFlag::ModifyEditorOpen | BoxFlag::BeforeEditorOpen | BoxFlag::AfterEditorOpen;
-constexpr std::int16_t SubSessionBits = SubFlag::LowerEditorOpen | SubFlag::UpperEditorOpen;
-
 // A box editor session is a window: records put back keep the sessions open now, and a record
 // that is free now has none.
-void SessionsKeep(std::vector<BoxRecord>& back, const std::vector<BoxRecord>& now)
+template <class Record>
+void SessionsKeep(std::vector<Record>& back, const std::vector<Record>& now)
 {
-    for (std::size_t i = 0; i < back.size(); ++i) {
-        const BoxRecord& open = i < now.size() ? now[i] : BoxRecord::Default;
-        back[i].flags = static_cast<std::int16_t>((back[i].flags & ~BoxSessionBits) | (open.flags & BoxSessionBits));
-        back[i].modifyEditor = open.modifyEditor;
-        back[i].beforeEditor = open.beforeEditor;
-        back[i].afterEditor = open.afterEditor;
-    }
-}
-
-void SessionsKeep(std::vector<SubRecord>& back, const std::vector<SubRecord>& now)
-{
-    for (std::size_t i = 0; i < back.size(); ++i) {
-        const SubRecord& open = i < now.size() ? now[i] : SubRecord::Default;
-        back[i].flags = static_cast<std::int16_t>((back[i].flags & ~SubSessionBits) | (open.flags & SubSessionBits));
-        back[i].upperEditor = open.upperEditor;
-        back[i].lowerEditor = open.lowerEditor;
-    }
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EditorSessionsCopy(back[i], i < now.size() ? now[i] : Record::Default);
 }
 
 bool WindowShown(const CanvasRecord& record)
@@ -235,8 +241,8 @@ void HistoryEdit(const QString& caption, std::int16_t canvas, const std::functio
 // not copied), so that an edit is taken back exactly, its box numbers and sessions included.
 struct HistoryEditScope::Kept {
     std::int16_t canvas = -1;
-    std::size_t slotCount = 0;
-    std::vector<CanvasKept> canvases;  // by slot; slot 0, the print work copy, is no edit's
+    // By slot, one for every slot the document had; slot 0, the print work copy, is no edit's.
+    std::vector<CanvasKept> canvases;
     DocumentLook look;
     bool editMode = false;
     LayoutConstants layout;
@@ -250,7 +256,6 @@ struct HistoryEditScope::Kept {
     void Take(std::int16_t scope)
     {
         canvas = scope;
-        slotCount = B.size();
         canvases.assign(B.size(), {});
         for (std::size_t i = 1; i < B.size(); ++i) {
             CanvasKept& kept = canvases[i];
@@ -275,7 +280,7 @@ struct HistoryEditScope::Kept {
 
     bool Changed() const
     {
-        if (B.size() != slotCount || CanvasControlsTouchCount() != controlsTouches ||
+        if (B.size() != canvases.size() || CanvasControlsTouchCount() != controlsTouches ||
             ApplicationGlobals.EditModeFlag != editMode || DocumentLook::Take() != look)
             return true;
         for (std::size_t i = 1; i < B.size(); ++i) {
@@ -294,9 +299,9 @@ struct HistoryEditScope::Kept {
         // its layout, and one whose records in use changed has other controls: those are laid out
         // and arranged again, and their selections, whose frames went, end. Otherwise the windows
         // show what they showed, and draw the records put back.
-        bool arrange = CanvasControlsTouchCount() != controlsTouches || B.size() != slotCount;
+        bool arrange = CanvasControlsTouchCount() != controlsTouches || B.size() != canvases.size();
         std::vector<std::int16_t> redraw;
-        CanvasesRelease(slotCount);
+        CanvasesRelease(canvases.size());
         for (std::size_t i = 1; i < B.size(); ++i) {
             const auto c = static_cast<std::int16_t>(i);
             CanvasRecord& record = B[i];

@@ -98,21 +98,6 @@ void DocumentHeaderApply(const PadInfoRecord& header, qsizetype* settingLine)
     DocumentSettingsText(false, header.text, settingLine);
 }
 
-DocumentLook DocumentLook::Take()
-{
-    return {ApplicationGlobals.DocumentFontName, ApplicationGlobals.DocumentFontSize,
-            ApplicationGlobals.DocumentColorName, DocumentSettingsText(true, QString())};
-}
-
-void DocumentLook::Restore() const
-{
-    ApplicationGlobals.DocumentFontName = fontName;
-    ApplicationGlobals.DocumentFontSize = fontSize;
-    ApplicationGlobals.DocumentColorName = colorName;
-    FontAndSizeShow();
-    DocumentSettingsText(false, settings);
-}
-
 void PadDrawGetData(const QString& path)
 {
     const bool reload = path.isEmpty();

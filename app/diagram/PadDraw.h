@@ -13,21 +13,6 @@
 
 namespace vellumora {
 
-// The document's font, colour and settings: what its header holds. Kept while something that
-// may fail changes them (a reload reading the next header, an edit), to be put back.
-struct DocumentLook {
-    QString fontName;
-    QString fontSize;
-    QString colorName;
-    QString settings;
-
-    friend bool operator==(const DocumentLook&, const DocumentLook&) = default;
-
-    static DocumentLook Take();
-    // Puts the look back, the status bar's font panel with it.
-    void Restore() const;
-};
-
 struct PadInfoRecord;
 
 // Sets the document's font, colour and settings from a document header, the status bar's font

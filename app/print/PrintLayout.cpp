@@ -121,16 +121,10 @@ void PrintCanvasCopy(std::int16_t canvas)
     work.BoxList = source.BoxList;
     work.SubList = source.SubList;
     // The work copy has no editors: deleting one of its boxes must never close a real editor.
-    constexpr std::int16_t editorFlags =
-        BoxFlag::ModifyEditorOpen | BoxFlag::BeforeEditorOpen | BoxFlag::AfterEditorOpen;
-    for (BoxRecord& box : work.BoxList) {
-        box.flags = static_cast<std::int16_t>(box.flags & ~editorFlags);
-        box.modifyEditor = box.beforeEditor = box.afterEditor = nullptr;
-    }
-    for (SubRecord& sub : work.SubList) {
-        sub.flags = static_cast<std::int16_t>(sub.flags & ~(SubFlag::LowerEditorOpen | SubFlag::UpperEditorOpen));
-        sub.upperEditor = sub.lowerEditor = nullptr;
-    }
+    for (BoxRecord& box : work.BoxList)
+        EditorSessionsCopy(box, BoxRecord::Default);
+    for (SubRecord& sub : work.SubList)
+        EditorSessionsCopy(sub, SubRecord::Default);
     PR.yAdjust.assign(static_cast<std::size_t>(std::max<std::int32_t>(0, source.header.maxLevel) + 2),
                       YAdjustRecord::Default);
 }

@@ -155,9 +155,8 @@ void BaseForm::DocumentAppend(const QString& path, const QString& caption)
             for (std::size_t c = B.size(); c-- > first;)
                 PadDrawRefresh(static_cast<std::int16_t>(c));
         } catch (...) {
-            // The canvases read so far go again: the document stays as it was before.
+            // The edit taken back releases the canvases read so far; the input is this command's.
             PadFileClose();
-            CanvasesRelease(first);
             throw;
         }
     });
