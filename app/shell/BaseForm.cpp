@@ -475,9 +475,11 @@ bool BaseForm::eventFilter(QObject* watched, QEvent* event)
         ComboEventSkip = false;
         return false;
     case QEvent::FocusOut:
-        // Its drop-down list, a message box or another window takes the keys only for a while:
-        // that is not leaving the combo.
-        if (FieldLeft(event))
+        // Its drop-down list or a menu takes the keys only for a while: that is not leaving the
+        // combo. Another window (another program's) is: the main window back gives the keys to the
+        // child window in front and the tool bar describes its selection anew, so a choice left
+        // pending there would be lost.
+        if (FieldLeft(event) || static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
             ComboLostFocus(combo);
         return false;
     default:

@@ -1400,6 +1400,25 @@ TEST_F(MainWindowTest, FontCombosApplyOnlyAChosenEntryToTheCanvasTheyDescribe)
     EXPECT_TRUE(first->FontSettingMenuSkip);
     EXPECT_FALSE(second->FontSettingMenuSkip);
     EXPECT_EQ(ToolbarFontState.ToolbarFontSize, QStringLiteral("標準")) << "refilled from the second canvas";
+
+    // A choice being made when another program takes the keys goes to the canvas: the main
+    // window back gives the keys to the canvas in front and describes its selection anew, so a
+    // choice left pending in the combo would be lost.
+    QCoreApplication::sendPostedEvents();
+    activate(first);
+    first->FontSettingMenuSkip = false;
+    ToolbarFontState.ToolbarFontSize = QStringLiteral("標準");
+    size->setCurrentIndex(0);
+    size->setFocus();
+    QTest::keyClick(size, Qt::Key_Down);
+    const QString chosen = size->currentText();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 30000));
+    EXPECT_TRUE(first->FontSettingMenuSkip) << "the size " << chosen.toStdString() << " went to the canvas";
+    QApplication::setActiveWindow(&form());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form(), 30000));
 }
 
 TEST_F(MainWindowTest, StyleButtonsHandTheirStateToTheCanvas)
