@@ -1016,6 +1016,11 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
         {"a click inside the canvas, then the editor command on the box again", true,
          [&](QWidget*, QWidget* other) { clickInside(other); },
          [&](QWidget*, QWidget*) { editorOpen(canvas, BoxOf(QStringLiteral("B"))); }, true},
+        {"minimised, then restored", true, [&](QWidget* home, QWidget*) { frameOf(home)->showMinimized(); },
+         [&](QWidget* home, QWidget*) { frameOf(home)->showNormal(); }},
+        {"the editor minimised, then the editor command on the box again", true,
+         [&](QWidget* home, QWidget*) { frameOf(home)->showMinimized(); },
+         [&](QWidget*, QWidget*) { editorOpen(canvas, BoxOf(QStringLiteral("B"))); }, true},
         {"another program's window in front, then this one again (the task bar)", false,
          [&](QWidget*, QWidget*) {
              another = std::make_unique<QWidget>();
