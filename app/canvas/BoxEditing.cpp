@@ -5,6 +5,7 @@
 #include "app/diagram/FontAndColor.h"
 #include "app/diagram/TagTable.h"
 #include "app/core/ApplicationGlobals.h"
+#include "app/core/FocusMemory.h"
 #include "app/core/ProgramLink.h"
 #include "app/core/Processing.h"
 #include "app/core/RecordAccess.h"
@@ -476,7 +477,9 @@ void EditorWindowFront(QWidget* editor)
         frame->showNormal();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
         sub->mdiArea()->setActiveSubWindow(sub);
-    if (FormEnabled(editor))
+    // The keys go back to where they were in it (a case cell being typed opens again): the window
+    // itself takes no keys, and a letter typed then would be lost.
+    if (FormEnabled(editor) && !FocusBack(editor))
         editor->setFocus();
 }
 

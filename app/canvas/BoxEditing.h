@@ -23,7 +23,8 @@ void BoxEditAfter(std::int16_t canvas, std::int16_t box);
 void BoxEditUpper(std::int16_t canvas, std::int16_t sub);
 void BoxEditLower(std::int16_t canvas, std::int16_t sub);
 
-// Brings an editor to the front, restored to normal size, focused when enabled.
+// Brings an editor to the front, restored to normal size, with the keys where they were in it
+// when enabled.
 void EditorWindowFront(QWidget* editor);
 
 // Ends a session: the session bit and slot cleared; unless cancelled the result of the get file

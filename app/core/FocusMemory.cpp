@@ -29,6 +29,9 @@ struct FocusPlace {
     int column = -1;
     QString text;
     int caret = 0;
+    // The control Qt passed the keys on to while the form's controls were hidden (a child window
+    // minimised): the form says the keys are there, but the user never put them there.
+    QPointer<QWidget> passed;
 };
 
 // The form a control belongs to: the nearest widget around it tagged as a form (a canvas window,
@@ -141,6 +144,12 @@ void FocusMemory::focusChange(QWidget* old, QWidget* now)
     QWidget* form = FormOf(now);
     if (!form)
         return;
+    // A control that is hidden takes the keys only from another one being hidden with it.
+    if (!now->isVisible()) {
+        if (const auto kept = places_.find(form); kept != places_.end())
+            kept->second.passed = now;
+        return;
+    }
     // A click on the title or the frame of a child window gives the frame the keys, and the
     // workspace passes them on to a control of its choice (the first one, where the control that
     // had them is gone). Not where the keys were: once this change is done, they go back there.
@@ -172,10 +181,30 @@ bool FocusMemory::eventFilter(QObject* watched, QEvent* event)
     if (restoring_ || !watched->isWidgetType())
         return false;
     if (event->type() == QEvent::WindowStateChange) {
-        // A child window of the workspace coming in front by the keys or the window menu: this
-        // comes before the workspace gives it the keys itself.
         auto* sub = qobject_cast<QMdiSubWindow*>(watched);
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        const bool wasMinimized = change->oldState() & Qt::WindowMinimized;
+        const bool minimized = sub && (sub->windowState() & Qt::WindowMinimized);
+        if (sub && sub->widget() && !wasMinimized && minimized &&
+            sub->widget()->isAncestorOf(QApplication::focusWidget())) {
+            // A child window being minimised hides its controls next, and Qt passes the keys from
+            // the one hidden to the next control of the window, hidden too: its controls would
+            // take that for a move of the user's (a cell of a grid made active, a button
+            // entered). The frame takes them first, as it holds them once minimised.
+            sub->setFocus(Qt::OtherFocusReason);
+        } else if (sub && sub->widget() && wasMinimized && !minimized) {
+            // Restored, the frame shows its controls again once this change is done and keeps the
+            // keys itself.
+            QMetaObject::invokeMethod(
+                this,
+                [this, sub = QPointer<QMdiSubWindow>(sub)] {
+                    if (sub && sub->widget() && QApplication::focusWidget() == sub)
+                        giveBack(sub->widget(), Back::FormFirst);
+                },
+                Qt::QueuedConnection);
+        }
+        // A child window of the workspace coming in front by the keys or the window menu: this
+        // comes before the workspace gives it the keys itself.
         if (sub && sub->widget() && !(change->oldState() & Qt::WindowActive) &&
             (sub->windowState() & Qt::WindowActive) && !(sub->windowState() & Qt::WindowMinimized)) {
             QWidget* focus = QApplication::focusWidget();
@@ -226,7 +255,7 @@ bool FocusMemory::giveBack(QWidget* form, Back order)
     const auto it = places_.find(form);
     const FocusPlace* place = it == places_.end() ? nullptr : &it->second;
     QWidget* current = form->focusWidget();
-    if (order == Back::MemoryFirst || !usable(current))
+    if (order == Back::MemoryFirst || !usable(current) || (place && current == place->passed))
         current = nullptr;
     // A cell's editor that went leaves the form no control, or its grid.
     auto* view = place && place->cell ? qobject_cast<QAbstractItemView*>(place->field.data()) : nullptr;

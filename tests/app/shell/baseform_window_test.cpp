@@ -995,6 +995,7 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
         bool childWindows; // from one child window of the workspace to another and back
         std::function<void(QWidget* home, QWidget* other)> leave;
         std::function<void(QWidget* home, QWidget* other)> back;
+        bool toEditor = false; // brings back the box editor only
     };
     std::unique_ptr<QWidget> another;
     const Way ways[] = {
@@ -1011,6 +1012,15 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
          [&](QWidget* home, QWidget*) { click(frameOf(home), QPoint(1, frameOf(home)->height() / 2)); }},
         {"a click inside the other window, then inside this one", true,
          [&](QWidget*, QWidget* other) { clickInside(other); }, [&](QWidget* home, QWidget*) { clickInside(home); }},
+        // The editor command on the box whose editor is open brings that editor in front.
+        {"a click inside the canvas, then the editor command on the box again", true,
+         [&](QWidget*, QWidget* other) { clickInside(other); },
+         [&](QWidget*, QWidget*) { editorOpen(canvas, BoxOf(QStringLiteral("B"))); }, true},
+        {"minimised, then restored", true, [&](QWidget* home, QWidget*) { frameOf(home)->showMinimized(); },
+         [&](QWidget* home, QWidget*) { frameOf(home)->showNormal(); }},
+        {"the editor minimised, then the editor command on the box again", true,
+         [&](QWidget* home, QWidget*) { frameOf(home)->showMinimized(); },
+         [&](QWidget*, QWidget*) { editorOpen(canvas, BoxOf(QStringLiteral("B"))); }, true},
         {"another program's window in front, then this one again (the task bar)", false,
          [&](QWidget*, QWidget*) {
              another = std::make_unique<QWidget>();
@@ -1038,6 +1048,7 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
         std::function<bool()> hasKeys;
         std::function<QString()> text; // what it holds, where it takes text
         QString typed;                  // what it holds after "A" and, back again, "B"
+        bool inEditor = true;           // a field of the box editor
     };
     const auto editorOn = [&] {
         editor = editorOpen(canvas, BoxOf(QStringLiteral("B")));
@@ -1074,7 +1085,7 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
                      },
                      [&, of] { return of(search)->isAncestorOf(QApplication::focusWidget()) || of(search)->hasFocus(); },
                      text ? std::function<QString()>([&, of] { return of(search)->currentText(); }) : nullptr,
-                     text ? QStringLiteral("AB") : QString()};
+                     text ? QStringLiteral("AB") : QString(), false};
     };
     const Field fields[] = {
         {"the box editor's text", true,
@@ -1099,14 +1110,14 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
              canvas->setFocus(Qt::MouseFocusReason);
              return static_cast<QWidget*>(canvas);
          },
-         [&] { return QApplication::focusWidget() == canvas; }, {}, {}},
+         [&] { return QApplication::focusWidget() == canvas; }, {}, {}, false},
         searchList("the search dialog's search text", [](SearchReplace* d) { return d->cmbSearchText; }, true),
         searchList("the search dialog's replacement", [](SearchReplace* d) { return d->cmbReplaceText; }, true),
         searchList("the search dialog's kind list", [](SearchReplace* d) { return d->cmbBoxType; }, false),
     };
     for (const Way& way : ways) {
         for (const Field& field : fields) {
-            if (way.childWindows && !field.childWindow)
+            if ((way.childWindows && !field.childWindow) || (way.toEditor && !field.inEditor))
                 continue;
             SCOPED_TRACE(std::string(way.why) + ", " + field.why);
             QWidget* home = field.enter();
