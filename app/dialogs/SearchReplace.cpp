@@ -545,7 +545,6 @@ void SearchReplace::cmdReplaceAll_Click()
         if (!SearchFound())
             return; // nothing to replace: no undo step, the document stays unmodified
         const HistoryEditScope step(MenuCaptionClean(cmdReplaceAll->text()), -1);
-        replaced_ = true;
         ReplaceToEnd();
         // Laying every canvas out again keeps the canvas windows in their order. Restoring it hands
         // input back to the main window, which stays with this dialog until the dialog closes.
@@ -554,6 +553,8 @@ void SearchReplace::cmdReplaceAll_Click()
         CanvasesRefreshInOrder();
         if (main && !mainEnabled)
             FormEnable(main, false);
+        // A replacement taken back replaced nothing: the close of the dialog redraws for one that stays.
+        replaced_ = true;
         raise();
     });
     // The search has run out: the title no longer says one is under way.

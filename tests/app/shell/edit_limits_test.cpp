@@ -340,7 +340,11 @@ TEST_F(EditLimitsTest, AnEditPastTheChartsWidthChangesNothingAndASaveAfterItOpen
         EXPECT_EQ(after.shown.join(u'\n').toStdString(), before.shown.join(u'\n').toStdString())
             << "the canvases show what they showed";
 
+        // A dialog that replaced nothing hands the windows back as they are: no redraw, which
+        // would show hidden canvases again and repeat the notice of a chart too large.
+        const std::size_t shownBeforeClose = prompts().size();
         dialogClose();
+        EXPECT_EQ(prompts().size(), shownBeforeClose) << "closing the dialog lays nothing out again";
         measurer_.wideFactor = 1;
         form().Menu_FileSaveOverWrite_Click();
         mb::ShownBoxes().clear();
