@@ -561,6 +561,37 @@ TEST_F(MainWindowTest, TheWindowMenuListsTheWindowsShown)
         items.at(front->Caption())->trigger();
         EXPECT_EQ(form().ActiveForm(), front);
     }
+    // A minimised window chosen comes back restored, the one in front as well as one behind it,
+    // and so does a box editor.
+    QPointer<BoxEditor> editor = editorOpen(shown[0]);
+    ASSERT_TRUE(editor);
+    const struct {
+        const char* why;
+        QWidget* window;
+        QWidget* front; // the window in front when it is minimised
+    } rows[] = {
+        {"the canvas in front", shown[0], shown[0]},
+        {"a canvas behind", shown[1], shown[0]},
+        {"the box editor in front", editor, editor},
+        {"the box editor behind", editor, shown[1]},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        auto* frame = qobject_cast<QMdiSubWindow*>(row.window->parentWidget());
+        frame->showMinimized();
+        form().workspace->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(row.front->parentWidget()));
+        ASSERT_TRUE(frame->isMinimized());
+        ASSERT_EQ(form().ActiveForm(), row.front);
+        QAction* item = nullptr;
+        for (QAction* a : OpenBarMenu(form(), QStringLiteral("ｳｲﾝﾄﾞｳ(&W)"))->actions())
+            if (a->text().endsWith(QLatin1Char(' ') + row.window->windowTitle()))
+                item = a;
+        ASSERT_TRUE(item);
+        item->trigger();
+        EXPECT_FALSE(frame->isMinimized());
+        EXPECT_EQ(form().ActiveForm(), row.window);
+    }
+    editor->Unload();
 }
 
 // A redraw of every canvas leaves the window the user works in, in front and active, whatever
