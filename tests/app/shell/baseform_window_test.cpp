@@ -1029,7 +1029,12 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
         QWidget* popup = QApplication::activePopupWidget();
         QTest::keyClick(popup ? popup : QApplication::focusWidget(), Qt::Key_Escape);
     };
-    const auto popupOpen = [] { return QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000); };
+    const auto popupOpen = [] {
+        return QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000);
+    };
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none";
+    };
     // What runs between two keys of the user's: a cell's editor closed as the keys left it is gone.
     const auto settle = [] {
         QCoreApplication::processEvents();
@@ -1097,7 +1102,8 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
          [&](QWidget*, QWidget*) { editorOpen(canvas, BoxOf(QStringLiteral("B"))); }, true},
         {"minimised, then restored", true, [&](QWidget* home, QWidget*) { frameOf(home)->showMinimized(); },
          [&](QWidget* home, QWidget*) { frameOf(home)->showNormal(); }},
-        {"minimised, then chosen in the window menu", true, [&](QWidget* home, QWidget*) { frameOf(home)->showMinimized(); },
+        {"minimised, then chosen in the window menu", true,
+         [&](QWidget* home, QWidget*) { frameOf(home)->showMinimized(); },
          [&](QWidget* home, QWidget*) { windowMenuChoose(home); }},
         {"the editor minimised, then the editor command on the box again", true,
          [&](QWidget* home, QWidget*) { frameOf(home)->showMinimized(); },
@@ -1143,7 +1149,7 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
                               platform::grid::Grid* grid = editor->sprCase;
                               click(grid->viewport(), grid->visualItemRect(grid->item(0, CaseColumn::Text - 1)).center());
                           },
-                          [&] { return editor->sprCase->isAncestorOf(QApplication::focusWidget()) || editor->sprCase->hasFocus(); },
+                          [&] { return editor->sprCase->isAncestorOf(QApplication::focusWidget()); },
                           [&] { return caseText(1); }};
     const auto searchOther = [&](QComboBox* (*of)(SearchReplace*)) {
         return Click{[&, of] { click(of(search), of(search)->rect().center()); },
@@ -1176,7 +1182,7 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
                          editor->sprCase->EditCell(CaseColumn::Text, row);
                          if (QLineEdit* keys = typedCell(row)) {
                              QTest::keyClicks(keys, QStringLiteral("A"));
-                             EXPECT_EQ(keys->text(), text + QStringLiteral("A")) << "the cell opens on its text, the caret at the end";
+                             EXPECT_EQ(keys->text(), text + QStringLiteral("A")) << "the cell opens on its text";
                          }
                          return static_cast<QWidget*>(editor);
                      },
@@ -1253,7 +1259,7 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
                 way.back(home, other);
                 if (!clickAfter) {
                     EXPECT_TRUE(QTest::qWaitFor(field.hasKeys, 3000))
-                        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+                        << focusName();
                     // The next letter goes where the keys are, as the user's does.
                     if (field.text && QApplication::focusWidget()) {
                         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
@@ -1266,7 +1272,7 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
                     QCoreApplication::sendPostedEvents();
                     QCoreApplication::processEvents();
                     EXPECT_TRUE(field.other.hasKeys())
-                        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+                        << focusName();
                     if (QApplication::focusWidget())
                         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("C"));
                     EXPECT_TRUE(field.other.text().endsWith(QLatin1Char('C')))
