@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QWindowStateChangeEvent>
 
@@ -106,8 +107,14 @@ protected:
 
 private:
     void focusChange(QWidget* old, QWidget* now);
+    // Gives the keys back in the form once the events of this move are done, while they are still
+    // on the control that holds them now and the user has not put them anywhere meanwhile.
+    void giveBackLater(QWidget* form, QWidget* holding, Back order);
     // The window activated again gives the keys back in the form in front of it.
     void activatedBack(QWidget* window);
+    // The menu bar left with no control to hand the keys back to (the cell it took them from
+    // has closed) gives them back to the form it took them from.
+    void menuBarLeft();
     // Opens the remembered cell again with its text and caret, unless its editor is still open.
     static bool cellBack(QAbstractItemView* view, const FocusPlace& place);
 
@@ -115,6 +122,16 @@ private:
     // Set while the keys are being given back: the focus that moves then is no window coming back.
     bool restoring_ = false;
     bool activationPending_ = false;
+    // The widget that got the keys last and why: the focus-in comes just before its focus change.
+    QPointer<QWidget> focusInWidget_;
+    Qt::FocusReason focusInReason_ = Qt::OtherFocusReason;
+    // Counts the user's own moves of the keys (a click on a control, Tab, an access key): the keys
+    // given back later than one of them would overrule where the user put them.
+    unsigned userMoves_ = 0;
+    // The menu bar holding the keys it took (Alt, Alt and a menu's key, a menu left with Esc), and
+    // the form it took them from.
+    QPointer<QMenuBar> bar_;
+    QPointer<QWidget> barFrom_;
 };
 
 FocusMemory* Memory()
@@ -138,9 +155,27 @@ void FocusMemory::focusChange(QWidget* old, QWidget* now)
             kept->second.caret = left.editor->cursorPosition();
         }
     }
-    // The frame of a child window takes the keys only on their way to a control of it.
-    if (!now || qobject_cast<QMdiSubWindow*>(now))
+    if (old && old == bar_)
+        bar_ = nullptr;
+    if (!now)
         return;
+    const Qt::FocusReason reason = now == focusInWidget_ ? focusInReason_ : Qt::OtherFocusReason;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(now)) {
+        // A click on the title or the frame of a child window, or inside it where no control takes
+        // the keys, gives the frame the keys: they go back to where they were in the window, as
+        // they would in any window the user clicks. Left there, in the window already in front,
+        // the next key would be lost.
+        if (reason == Qt::MouseFocusReason && !restoring_ && sub->widget() && places_.count(sub->widget()))
+            giveBackLater(sub->widget(), sub, Back::MemoryFirst);
+        return;
+    }
+    if (auto* bar = qobject_cast<QMenuBar*>(now); bar && reason == Qt::MenuBarFocusReason) {
+        bar_ = bar;
+        barFrom_ = FormOf(old);
+    }
+    const bool placedByUser = FocusPlacedByUser(reason);
+    if (placedByUser)
+        ++userMoves_;
     QWidget* form = FormOf(now);
     if (!form)
         return;
@@ -150,18 +185,13 @@ void FocusMemory::focusChange(QWidget* old, QWidget* now)
             kept->second.passed = now;
         return;
     }
-    // A click on the title or the frame of a child window gives the frame the keys, and the
-    // workspace passes them on to a control of its choice (the first one, where the control that
-    // had them is gone). Not where the keys were: once this change is done, they go back there.
+    // A child window brought in front by a click on its title or frame has the keys on the frame,
+    // and the workspace passes them on to a control of its choice (the first one, where the
+    // control that had them is gone). Not where the keys were: once this change is done, they go
+    // back there. A control the user clicks or tabs to from the frame is where the user puts them.
     auto* frame = qobject_cast<QMdiSubWindow*>(old);
-    if (!restoring_ && frame && frame->widget() == form && places_.count(form)) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, form = QPointer<QWidget>(form), chosen = QPointer<QWidget>(now)] {
-                if (form && chosen && QApplication::focusWidget() == chosen)
-                    giveBack(form, Back::MemoryFirst);
-            },
-            Qt::QueuedConnection);
+    if (!restoring_ && !placedByUser && frame && frame->widget() == form && places_.count(form)) {
+        giveBackLater(form, now, Back::MemoryFirst);
         return;
     }
     FocusPlace entered;
@@ -176,9 +206,30 @@ void FocusMemory::focusChange(QWidget* old, QWidget* now)
     places_[form] = entered;
 }
 
+void FocusMemory::giveBackLater(QWidget* form, QWidget* holding, Back order)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, form = QPointer<QWidget>(form), holding = QPointer<QWidget>(holding), moves = userMoves_, order] {
+            if (form && holding && QApplication::focusWidget() == holding && moves == userMoves_)
+                giveBack(form, order);
+        },
+        Qt::QueuedConnection);
+}
+
 bool FocusMemory::eventFilter(QObject* watched, QEvent* event)
 {
-    if (restoring_ || !watched->isWidgetType())
+    if (!watched->isWidgetType())
+        return false;
+    if (event->type() == QEvent::FocusIn) {
+        focusInWidget_ = static_cast<QWidget*>(watched);
+        focusInReason_ = static_cast<QFocusEvent*>(event)->reason();
+    } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && bar_ &&
+               watched == bar_) {
+        // The key may end the bar's keyboard mode: see where the keys are once it has.
+        QMetaObject::invokeMethod(this, &FocusMemory::menuBarLeft, Qt::QueuedConnection);
+    }
+    if (restoring_)
         return false;
     if (event->type() == QEvent::WindowStateChange) {
         auto* sub = qobject_cast<QMdiSubWindow*>(watched);
@@ -195,13 +246,7 @@ bool FocusMemory::eventFilter(QObject* watched, QEvent* event)
         } else if (sub && sub->widget() && wasMinimized && !minimized) {
             // Restored, the frame shows its controls again once this change is done and keeps the
             // keys itself.
-            QMetaObject::invokeMethod(
-                this,
-                [this, sub = QPointer<QMdiSubWindow>(sub)] {
-                    if (sub && sub->widget() && QApplication::focusWidget() == sub)
-                        giveBack(sub->widget(), Back::FormFirst);
-                },
-                Qt::QueuedConnection);
+            giveBackLater(sub->widget(), sub, Back::FormFirst);
         }
         // A child window of the workspace coming in front by the keys or the window menu: this
         // comes before the workspace gives it the keys itself.
@@ -219,9 +264,10 @@ bool FocusMemory::eventFilter(QObject* watched, QEvent* event)
         activationPending_ = true;
         QMetaObject::invokeMethod(
             this,
-            [this, window = QPointer<QWidget>(static_cast<QWidget*>(watched)->window())] {
+            [this, window = QPointer<QWidget>(static_cast<QWidget*>(watched)->window()), moves = userMoves_] {
                 activationPending_ = false;
-                if (window && window->isActiveWindow())
+                // A click that activated the window on one of its controls put the keys there.
+                if (window && window->isActiveWindow() && moves == userMoves_)
                     activatedBack(window);
             },
             Qt::QueuedConnection);
@@ -234,13 +280,24 @@ void FocusMemory::activatedBack(QWidget* window)
     QWidget* form = window;
     if (FormTag(window).contains(QLatin1Char('B'))) {
         // The main window's own controls (its tool bar) keep the keys they had; else the child
-        // window in front has them.
+        // window in front has them. The menu bar holds them only on their way back.
         QWidget* focus = QApplication::focusWidget();
-        if (focus && FormOf(focus) == window && !InsideWorkspace(focus))
+        if (focus && FormOf(focus) == window && !InsideWorkspace(focus) && !qobject_cast<QMenuBar*>(focus))
             return;
         form = MainWindow() ? MainWindow()->activeChild() : nullptr;
     }
     if (form)
+        giveBack(form, Back::FormFirst);
+}
+
+void FocusMemory::menuBarLeft()
+{
+    QMenuBar* bar = bar_;
+    if (!bar || QApplication::focusWidget() != bar || bar->activeAction() || QApplication::activePopupWidget())
+        return;
+    bar_ = nullptr;
+    QWidget* form = barFrom_ ? barFrom_.data() : (MainWindow() ? MainWindow()->activeChild() : nullptr);
+    if (form && !FormTag(form).contains(QLatin1Char('B')))
         giveBack(form, Back::FormFirst);
 }
 

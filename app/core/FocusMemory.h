@@ -13,8 +13,10 @@ namespace vellumora {
 // control of it that had the keys last and, for the cell of a grid being typed, the cell, its text
 // and its caret; from then on every form that comes back, whatever brought it (a click on its
 // title, its frame or inside it, Ctrl+Tab, Ctrl+F6, the window menu, its window activated again),
-// gets the keys back there; so does one restored from minimised. Safe to call more than once;
-// the busy protocol calls it.
+// gets the keys back there; so does one restored from minimised, the window in front whose title
+// or frame is clicked, and the one the menu bar took them from when it is left with Esc. Where the
+// user puts the keys (a click on a control, Tab, an access key) they stay: nothing given back
+// afterwards overrules that. Safe to call more than once; the busy protocol calls it.
 void FocusMemoryStart();
 
 // Gives the keys back to where they were in the form: the control the form itself still knows,

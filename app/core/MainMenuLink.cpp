@@ -35,8 +35,11 @@ void WindowListFill(QMenu* menu, QWidget* child)
         action->setCheckable(true);
         action->setChecked(window == area->currentSubWindow());
         QObject::connect(action, &QAction::triggered, area, [area, window = QPointer<QMdiSubWindow>(window)] {
-            if (window)
-                area->setActiveSubWindow(window);
+            if (!window)
+                return;
+            if (window->isMinimized())
+                window->showNormal();
+            area->setActiveSubWindow(window);
         });
     }
 }

@@ -30,8 +30,8 @@ void SetMainMenuLink(MainMenuLink* link);
 MainMenuLink* MainMenu();
 
 // Ends a child window's Window menu with the list of the windows shown in the workspace that
-// holds the child, the front one checked; choosing one brings it to the front. The list made
-// the last time is replaced.
+// holds the child, the front one checked; choosing one brings it to the front, restored when it was
+// minimised (the one in front too). The list made the last time is replaced.
 void WindowListFill(QMenu* menu, QWidget* child);
 
 } // namespace vellumora

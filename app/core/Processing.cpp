@@ -428,12 +428,16 @@ constexpr struct {
 };
 
 // The row of a focus event's reason; none for a reason the table does not know.
-const auto* FocusReasonRow(const QEvent* event)
+const auto* FocusReasonRow(Qt::FocusReason reason)
 {
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
     const auto* row = std::find_if(std::begin(FocusReasonTable), std::end(FocusReasonTable),
                                    [reason](const auto& r) { return r.reason == reason; });
     return row == std::end(FocusReasonTable) ? nullptr : row;
+}
+
+const auto* FocusReasonRow(const QEvent* event)
+{
+    return FocusReasonRow(static_cast<const QFocusEvent*>(event)->reason());
 }
 
 // Set on a field at its first focus-in, and never cleared: a window shown again after it was closed
@@ -450,6 +454,12 @@ bool FieldEntered(QWidget* field, const QEvent* event)
     field->setProperty(FieldFocusHadProperty, true);
     const auto* row = FocusReasonRow(event);
     return row && (row->arrival == FocusArrival::Entry || (row->arrival == FocusArrival::EntryTheFirstTime && !hadFocus));
+}
+
+bool FocusPlacedByUser(Qt::FocusReason reason)
+{
+    const auto* row = FocusReasonRow(reason);
+    return row && row->arrival == FocusArrival::Entry;
 }
 
 bool FieldLeft(const QEvent* event)

@@ -6,6 +6,7 @@
 #include "app/core/DiagramRecords.h"
 
 #include <QString>
+#include <Qt>
 
 #include <cstdint>
 #include <exception>
@@ -78,6 +79,10 @@ bool FieldEntered(QWidget* field, const QEvent* event);
 // not when a message box, another window, a menu or a drop-down list takes the keys for a while,
 // which they give back to the field.
 bool FieldLeft(const QEvent* event);
+// Whether the keys come to a control for this reason by the user's own move (a click on it, Tab,
+// Shift+Tab, an access key), which puts them where the user wants them whatever was there before;
+// not when a window, a menu or the program gives them.
+bool FocusPlacedByUser(Qt::FocusReason reason);
 
 // ProcessingStart now, ProcessingEnd when the scope ends (also when an error leaves it; an error
 // of ProcessingEnd itself is shown). Errors of the scope's body still need a boundary around it.

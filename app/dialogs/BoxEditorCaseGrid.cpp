@@ -245,13 +245,16 @@ void BoxEditor::sprCase_GotFocus()
 
 void BoxEditor::sprCase_LeaveCell(int col, int row, int newCol, int newRow)
 {
+    // The shown number takes no input: no key (Tab, an arrow, End, Ctrl+End) ever stops there.
+    if (newCol != CaseColumn::Shown)
+        return;
     const int rows = sprCase->model().MaxRows();
-    if (col == CaseColumn::Operation && newCol == CaseColumn::Shown) {
+    if (col == CaseColumn::Operation && newRow == row) {
         if (row < rows)
             sprCase->SetActiveCell(CaseColumn::Text, row + 1);
         else
             cmdUpdate->setFocus(Qt::TabFocusReason);
-    } else if (col == CaseColumn::Text && newCol == CaseColumn::Shown && newRow < row) {
+    } else {
         sprCase->SetActiveCell(CaseColumn::Operation, newRow);
     }
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -226,6 +227,13 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent)
         }
     });
     connect(this, &QTableWidget::currentCellChanged, this, &Grid::currentChange);
+    // The cell shown chosen is the active one: a cell the keys pass on their way to another one
+    // (a LeaveCell handler choosing where they go) is never left chosen.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && !selectionModel()->isSelected(current))
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+    });
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this, &Grid::focusChange);
 }
 

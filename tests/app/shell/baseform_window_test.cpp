@@ -561,6 +561,37 @@ TEST_F(MainWindowTest, TheWindowMenuListsTheWindowsShown)
         items.at(front->Caption())->trigger();
         EXPECT_EQ(form().ActiveForm(), front);
     }
+    // A minimised window chosen comes back restored, the one in front as well as one behind it,
+    // and so does a box editor.
+    QPointer<BoxEditor> editor = editorOpen(shown[0]);
+    ASSERT_TRUE(editor);
+    const struct {
+        const char* why;
+        QWidget* window;
+        QWidget* front; // the window in front when it is minimised
+    } rows[] = {
+        {"the canvas in front", shown[0], shown[0]},
+        {"a canvas behind", shown[1], shown[0]},
+        {"the box editor in front", editor, editor},
+        {"the box editor behind", editor, shown[1]},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        auto* frame = qobject_cast<QMdiSubWindow*>(row.window->parentWidget());
+        frame->showMinimized();
+        form().workspace->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(row.front->parentWidget()));
+        ASSERT_TRUE(frame->isMinimized());
+        ASSERT_EQ(form().ActiveForm(), row.front);
+        QAction* item = nullptr;
+        for (QAction* a : OpenBarMenu(form(), QStringLiteral("ｳｲﾝﾄﾞｳ(&W)"))->actions())
+            if (a->text().endsWith(QLatin1Char(' ') + row.window->windowTitle()))
+                item = a;
+        ASSERT_TRUE(item);
+        item->trigger();
+        EXPECT_FALSE(frame->isMinimized());
+        EXPECT_EQ(form().ActiveForm(), row.window);
+    }
+    editor->Unload();
 }
 
 // A redraw of every canvas leaves the window the user works in, in front and active, whatever
@@ -961,9 +992,11 @@ TEST_F(MainWindowTest, ACaseCellBeingTypedGoesOnAfterCtrlTabAwayAndBack)
 }
 
 // Whatever brings a window back (Ctrl+Tab, Ctrl+F6, the window menu, a click on its title, on its
-// frame or inside it, the program's window activated again), it has the keys where it had them:
-// the next letter lands in the field it left, and a case cell being typed opens again, the letter
-// going on after those typed before.
+// frame or inside it, the program's window activated again), and whatever leaves it in front with
+// the keys taken for a while (a click on its own title or frame, the menu bar left with Esc), it
+// has the keys where it had them: the next letter lands in the field it left, and a case cell
+// being typed opens again, the letter going on after those typed before. Where the user then puts
+// the keys (a click on another field), the next letter lands there and nothing takes them back.
 TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
 {
     showActive();
@@ -971,8 +1004,11 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
     ASSERT_TRUE(canvas);
     QPointer<BoxEditor> editor;
     QPointer<SearchReplace> search;
+    QMenuBar* bar = form().menuBar();
     const auto frameOf = [](QWidget* form) { return qobject_cast<QMdiSubWindow*>(form->parentWidget()); };
     const auto click = [](QWidget* w, const QPoint& at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); };
+    const auto clickTitle = [&](QWidget* form) { click(frameOf(form), QPoint(frameOf(form)->width() / 2, 4)); };
+    const auto clickFrame = [&](QWidget* form) { click(frameOf(form), QPoint(1, frameOf(form)->height() / 2)); };
     // A click inside a window where no control takes the keys: a label of the editor; a canvas
     // is a field itself.
     const auto clickInside = [&](QWidget* form) {
@@ -988,28 +1024,76 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
         ADD_FAILURE() << "no entry for " << window->windowTitle().toStdString();
     };
     const auto ctrlF6 = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier); };
-    // The window loses the keys, and gets them back after the events of the change have run, as
-    // between two moves of the user's (the editor of a cell goes then).
+    // Esc to the menu open, else to the control with the keys (the menu bar).
+    const auto escape = [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        QTest::keyClick(popup ? popup : QApplication::focusWidget(), Qt::Key_Escape);
+    };
+    const auto popupOpen = [] {
+        return QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000);
+    };
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none";
+    };
+    // What runs between two keys of the user's: a cell's editor closed as the keys left it is gone.
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // The window loses the keys (when the way takes them away), and gets them back after the
+    // events of the change have run, as between two moves of the user's (the editor of a cell
+    // goes then).
     struct Way {
         const char* why;
-        bool childWindows; // from one child window of the workspace to another and back
-        std::function<void(QWidget* home, QWidget* other)> leave;
+        bool childWindows; // the window is a child window of the workspace
+        std::function<void(QWidget* home, QWidget* other)> leave; // none: the window keeps the front
         std::function<void(QWidget* home, QWidget* other)> back;
         bool toEditor = false; // brings back the box editor only
     };
     std::unique_ptr<QWidget> another;
     const Way ways[] = {
+        {"a click on its own title bar", true, nullptr, [&](QWidget* home, QWidget*) { clickTitle(home); }},
+        {"a click on its own frame", true, nullptr, [&](QWidget* home, QWidget*) { clickFrame(home); }},
+        {"Alt+W, Esc, Esc", true, nullptr,
+         [&](QWidget*, QWidget*) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+             ASSERT_TRUE(popupOpen());
+             settle();
+             escape();
+             ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+             settle();
+             escape();
+         }},
+        {"Alt, Esc", true, nullptr,
+         [&](QWidget*, QWidget*) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+             ASSERT_TRUE(bar->hasFocus()) << "the bar takes the keys";
+             settle();
+             escape();
+         }},
+        {"a click on a menu of the bar, Esc, Esc", true, nullptr,
+         [&](QWidget*, QWidget*) {
+             for (QAction* a : bar->actions())
+                 if (a->isVisible() && a->menu() && a->text().startsWith(QStringLiteral("ﾌｧｲﾙ")))
+                     click(bar, bar->actionGeometry(a).center());
+             ASSERT_TRUE(popupOpen());
+             settle();
+             escape();
+             settle();
+             escape();
+         }},
         {"Ctrl+Tab to the other window and back", true, [&](QWidget*, QWidget*) { CtrlTab(); },
          [&](QWidget*, QWidget*) { CtrlTab(); }},
         {"Ctrl+F6 to the other window and back", true, [&](QWidget*, QWidget*) { ctrlF6(); },
          [&](QWidget*, QWidget*) { ctrlF6(); }},
         {"the window menu", true, [&](QWidget*, QWidget* other) { windowMenuChoose(other); },
          [&](QWidget* home, QWidget*) { windowMenuChoose(home); }},
+        {"a click on the other window's title bar, then on its own", true,
+         [&](QWidget*, QWidget* other) { clickTitle(other); }, [&](QWidget* home, QWidget*) { clickTitle(home); }},
         {"a click inside the other window, then on the title bar", true,
-         [&](QWidget*, QWidget* other) { clickInside(other); },
-         [&](QWidget* home, QWidget*) { click(frameOf(home), QPoint(frameOf(home)->width() / 2, 4)); }},
+         [&](QWidget*, QWidget* other) { clickInside(other); }, [&](QWidget* home, QWidget*) { clickTitle(home); }},
         {"a click inside the other window, then on the frame", true, [&](QWidget*, QWidget* other) { clickInside(other); },
-         [&](QWidget* home, QWidget*) { click(frameOf(home), QPoint(1, frameOf(home)->height() / 2)); }},
+         [&](QWidget* home, QWidget*) { clickFrame(home); }},
         {"a click inside the other window, then inside this one", true,
          [&](QWidget*, QWidget* other) { clickInside(other); }, [&](QWidget* home, QWidget*) { clickInside(home); }},
         // The editor command on the box whose editor is open brings that editor in front.
@@ -1018,6 +1102,9 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
          [&](QWidget*, QWidget*) { editorOpen(canvas, BoxOf(QStringLiteral("B"))); }, true},
         {"minimised, then restored", true, [&](QWidget* home, QWidget*) { frameOf(home)->showMinimized(); },
          [&](QWidget* home, QWidget*) { frameOf(home)->showNormal(); }},
+        {"minimised, then chosen in the window menu", true,
+         [&](QWidget* home, QWidget*) { frameOf(home)->showMinimized(); },
+         [&](QWidget* home, QWidget*) { windowMenuChoose(home); }},
         {"the editor minimised, then the editor command on the box again", true,
          [&](QWidget* home, QWidget*) { frameOf(home)->showMinimized(); },
          [&](QWidget*, QWidget*) { editorOpen(canvas, BoxOf(QStringLiteral("B"))); }, true},
@@ -1029,16 +1116,45 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
          },
          [&](QWidget* home, QWidget*) {
              another.reset();
+             home->window()->activateWindow();
              QApplication::setActiveWindow(home->window());
          }},
     };
-    // The cell of the case grid that has the keys: its editor's text, or none.
+    // The line edit of a case cell of the grid that has the keys, or none.
     const auto typedCell = [&](int row) -> QLineEdit* {
         auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         if (!cell || !editor || cell->parentWidget() != editor->sprCase->viewport())
             return nullptr;
         const QModelIndex at = editor->sprCase->indexAt(cell->geometry().center());
         return at.row() == row - 1 && at.column() == CaseColumn::Text - 1 ? cell : nullptr;
+    };
+    // What a case cell holds: what is being typed into it, else what the grid keeps.
+    const auto caseText = [&](int row) {
+        if (QLineEdit* keys = typedCell(row))
+            return keys->text();
+        return editor ? editor->sprCase->model().Text(CaseColumn::Text, row) : QString();
+    };
+    // Another field the user clicks, the form it is in, and what it holds.
+    struct Click {
+        std::function<void()> at;
+        std::function<bool()> hasKeys;
+        std::function<QString()> text;
+    };
+    const Click boxText{[&] {
+                            QWidget* page = editor->txtText->viewport();
+                            click(page, QPoint(page->width() - 4, page->height() - 4));
+                        },
+                        [&] { return QApplication::focusWidget() == editor->txtText; }, [&] { return editor->BoxText(); }};
+    const Click firstCase{[&] {
+                              platform::grid::Grid* grid = editor->sprCase;
+                              click(grid->viewport(), grid->visualItemRect(grid->item(0, CaseColumn::Text - 1)).center());
+                          },
+                          [&] { return editor->sprCase->isAncestorOf(QApplication::focusWidget()); },
+                          [&] { return caseText(1); }};
+    const auto searchOther = [&](QComboBox* (*of)(SearchReplace*)) {
+        return Click{[&, of] { click(of(search), of(search)->rect().center()); },
+                     [&, of] { return of(search)->isAncestorOf(QApplication::focusWidget()) || of(search)->hasFocus(); },
+                     [&, of] { return of(search)->currentText(); }};
     };
     struct Field {
         const char* why;
@@ -1047,7 +1163,7 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
         std::function<QWidget*()> enter;
         std::function<bool()> hasKeys;
         std::function<QString()> text; // what it holds, where it takes text
-        QString typed;                  // what it holds after "A" and, back again, "B"
+        Click other;                    // another field the user clicks
         bool inEditor = true;           // a field of the box editor
     };
     const auto editorOn = [&] {
@@ -1057,21 +1173,22 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
     };
     const auto control = [&](const char* why, QWidget* (*of)(BoxEditor*)) {
         return Field{why, true, [&, of] { of(editorOn())->setFocus(Qt::TabFocusReason); return static_cast<QWidget*>(editor); },
-                     [&, of] { return QApplication::focusWidget() == of(editor); }, {}, {}};
+                     [&, of] { return QApplication::focusWidget() == of(editor); }, {}, boxText};
     };
     const auto cell = [&](const char* why, int row, const QString& text) {
         return Field{why, true,
-                     [&, row] {
+                     [&, row, text] {
                          editorOn()->sprCase->setFocus(Qt::TabFocusReason);
                          editor->sprCase->EditCell(CaseColumn::Text, row);
-                         if (QLineEdit* keys = typedCell(row))
+                         if (QLineEdit* keys = typedCell(row)) {
                              QTest::keyClicks(keys, QStringLiteral("A"));
+                             EXPECT_EQ(keys->text(), text + QStringLiteral("A")) << "the cell opens on its text";
+                         }
                          return static_cast<QWidget*>(editor);
                      },
-                     [&, row] { return typedCell(row) != nullptr; },
-                     [&, row] { return typedCell(row) ? typedCell(row)->text() : QString(); }, text + QStringLiteral("AB")};
+                     [&, row] { return typedCell(row) != nullptr; }, [&, row] { return caseText(row); }, boxText};
     };
-    const auto searchList = [&](const char* why, QComboBox* (*of)(SearchReplace*), bool text) {
+    const auto searchList = [&](const char* why, QComboBox* (*of)(SearchReplace*), bool text, Click other) {
         return Field{why, false,
                      [&, of, text] {
                          form().Menu_EditReplace_Click();
@@ -1084,9 +1201,11 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
                          return static_cast<QWidget*>(search);
                      },
                      [&, of] { return of(search)->isAncestorOf(QApplication::focusWidget()) || of(search)->hasFocus(); },
-                     text ? std::function<QString()>([&, of] { return of(search)->currentText(); }) : nullptr,
-                     text ? QStringLiteral("AB") : QString(), false};
+                     text ? std::function<QString()>([&, of] { return of(search)->currentText(); }) : nullptr, other,
+                     false};
     };
+    const auto searchText = [](SearchReplace* d) { return d->cmbSearchText; };
+    const auto replaceText = [](SearchReplace* d) { return d->cmbReplaceText; };
     const Field fields[] = {
         {"the box editor's text", true,
          [&] {
@@ -1094,8 +1213,7 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
              QTest::keyClicks(editor->txtText, QStringLiteral("A"));
              return static_cast<QWidget*>(editor);
          },
-         [&] { return QApplication::focusWidget() == editor->txtText; }, [&] { return editor->BoxText(); },
-         QStringLiteral("AB")},
+         [&] { return QApplication::focusWidget() == editor->txtText; }, [&] { return editor->BoxText(); }, firstCase},
         cell("the first case's cell being typed", 1, QStringLiteral("c1")),
         cell("the second case's cell being typed", 2, QStringLiteral("c2")),
         control("the kind list", [](BoxEditor* e) -> QWidget* { return e->cmbBoxType; }),
@@ -1110,39 +1228,68 @@ TEST_F(MainWindowTest, AWindowThatComesBackHasTheKeysWhereItHadThem)
              canvas->setFocus(Qt::MouseFocusReason);
              return static_cast<QWidget*>(canvas);
          },
-         [&] { return QApplication::focusWidget() == canvas; }, {}, {}, false},
-        searchList("the search dialog's search text", [](SearchReplace* d) { return d->cmbSearchText; }, true),
-        searchList("the search dialog's replacement", [](SearchReplace* d) { return d->cmbReplaceText; }, true),
-        searchList("the search dialog's kind list", [](SearchReplace* d) { return d->cmbBoxType; }, false),
+         [&] { return QApplication::focusWidget() == canvas; }, {}, boxText, false},
+        searchList("the search dialog's search text", searchText, true, searchOther(replaceText)),
+        searchList("the search dialog's replacement", replaceText, true, searchOther(searchText)),
+        searchList("the search dialog's kind list", [](SearchReplace* d) { return d->cmbBoxType; }, false,
+                   searchOther(searchText)),
     };
-    for (const Way& way : ways) {
-        for (const Field& field : fields) {
-            if ((way.childWindows && !field.childWindow) || (way.toEditor && !field.inEditor))
-                continue;
-            SCOPED_TRACE(std::string(way.why) + ", " + field.why);
-            QWidget* home = field.enter();
-            ASSERT_TRUE(field.hasKeys());
-            const QVariant kind = editor ? editor->cmbBoxType->currentData() : QVariant();
-            QWidget* other = home == canvas ? static_cast<QWidget*>(editor) : canvas;
-            way.leave(home, other);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !home->isAncestorOf(QApplication::focusWidget()); }, 30000));
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            way.back(home, other);
-            EXPECT_TRUE(QTest::qWaitFor(field.hasKeys, 3000))
-                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
-            // The next letter goes where the keys are, as the user's does.
-            if (field.text && QApplication::focusWidget()) {
-                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
-                EXPECT_EQ(field.text(), field.typed);
+    for (const bool clickAfter : {false, true}) {
+        for (const Way& way : ways) {
+            for (const Field& field : fields) {
+                if ((way.childWindows && !field.childWindow) || (way.toEditor && !field.inEditor))
+                    continue;
+                SCOPED_TRACE(std::string(way.why) + ", " + field.why +
+                             (clickAfter ? ", then a click on another field" : ""));
+                // The main window active again after a dialog closed.
+                form().activateWindow();
+                QApplication::setActiveWindow(&form());
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&form(), 30000));
+                QWidget* home = field.enter();
+                ASSERT_TRUE(field.hasKeys());
+                const QVariant kind = editor ? editor->cmbBoxType->currentData() : QVariant();
+                // What it holds, "A" typed into it where it takes text.
+                const QString held = field.text ? field.text() : QString();
+                QWidget* other = home == canvas ? static_cast<QWidget*>(editor) : canvas;
+                if (way.leave) {
+                    way.leave(home, other);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->isAncestorOf(QApplication::focusWidget()); }, 30000));
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
+                way.back(home, other);
+                if (!clickAfter) {
+                    EXPECT_TRUE(QTest::qWaitFor(field.hasKeys, 3000))
+                        << focusName();
+                    // The next letter goes where the keys are, as the user's does.
+                    if (field.text && QApplication::focusWidget()) {
+                        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
+                        EXPECT_EQ(field.text(), held + QStringLiteral("B"));
+                    }
+                } else {
+                    // At once, before anything the window's return left to do has run.
+                    const QString before = field.other.text();
+                    field.other.at();
+                    QCoreApplication::sendPostedEvents();
+                    QCoreApplication::processEvents();
+                    EXPECT_TRUE(field.other.hasKeys())
+                        << focusName();
+                    if (QApplication::focusWidget())
+                        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("C"));
+                    EXPECT_TRUE(field.other.text().endsWith(QLatin1Char('C')))
+                        << before.toStdString() << " -> " << field.other.text().toStdString();
+                    if (field.text) {
+                        EXPECT_EQ(field.text(), held);
+                    }
+                }
                 if (editor) {
                     EXPECT_EQ(editor->cmbBoxType->currentData(), kind);
                 }
+                if (search)
+                    search->cmdCancel_Click();
+                if (editor)
+                    editor->Unload();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
-            if (search)
-                search->cmdCancel_Click();
-            if (editor)
-                editor->Unload();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
 }

@@ -757,6 +757,46 @@ TEST_F(BoxEditorTest, KeyboardPathRunsThroughTheCaseGrid)
     EXPECT_EQ(grid.ActiveCol(), CaseColumn::Operation);
     EXPECT_EQ(grid.ActiveRow(), 3);
 
+    // No key stops in the shown number: a move that would leaves for the drop-down of the row it
+    // reaches, or past it for the next row's text.
+    const struct {
+        const char* why;
+        int col, row; // where the keys are: the grid at a text cell, or a button or drop-down cell
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        int toCol, toRow;
+    } moves[] = {
+        {"End", CaseColumn::Text, 1, {{Qt::Key_End, {}}}, CaseColumn::Operation, 1},
+        {"Ctrl+End", CaseColumn::Text, 1, {{Qt::Key_End, Qt::ControlModifier}}, CaseColumn::Operation, 3},
+        {"End on a zoom button", CaseColumn::Zoom, 2, {{Qt::Key_End, {}}}, CaseColumn::Operation, 2},
+        {"Home", CaseColumn::Text, 2, {{Qt::Key_Home, {}}}, CaseColumn::Text, 2},
+        {"Ctrl+Home", CaseColumn::Text, 3, {{Qt::Key_Home, Qt::ControlModifier}}, CaseColumn::Text, 1},
+        {"Right along a row", CaseColumn::Text, 1, {{Qt::Key_Right, {}}, {Qt::Key_Right, {}}, {Qt::Key_Right, {}}},
+         CaseColumn::Text, 2},
+        {"Down and Up", CaseColumn::Text, 1, {{Qt::Key_Down, {}}, {Qt::Key_Down, {}}, {Qt::Key_Up, {}}},
+         CaseColumn::Text, 2},
+        {"Left at a row's start", CaseColumn::Text, 2, {{Qt::Key_Left, {}}}, CaseColumn::Text, 2},
+        {"Tab from a drop-down", CaseColumn::Operation, 2, {{Qt::Key_Tab, {}}}, CaseColumn::Text, 3},
+        {"Shift+Tab from a text", CaseColumn::Text, 2, {{Qt::Key_Backtab, Qt::ShiftModifier}}, CaseColumn::Operation, 1},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.why);
+        editor->sprCase->setFocus(Qt::TabFocusReason);
+        editor->sprCase->SetActiveCell(move.col, move.row);
+        for (const auto& [key, modifiers] : move.keys) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            EXPECT_NE(grid.ActiveCol(), CaseColumn::Shown);
+            EXPECT_NE(editor->sprCase->currentColumn(), CaseColumn::Shown - 1);
+            for (int row = 0; row < editor->sprCase->rowCount(); ++row)
+                EXPECT_FALSE(editor->sprCase->selectionModel()->isSelected(
+                    editor->sprCase->QTableWidget::model()->index(row, CaseColumn::Shown - 1)))
+                    << "row " << row + 1 << " shows its number chosen";
+        }
+        EXPECT_EQ(grid.ActiveCol(), move.toCol);
+        EXPECT_EQ(grid.ActiveRow(), move.toRow);
+        EXPECT_EQ(editor->sprCase->currentColumn(), move.toCol - 1);
+        EXPECT_EQ(editor->sprCase->currentRow(), move.toRow - 1);
+    }
+
     // Enter in the grid does not press Update; nor in the text box reached from the grid by a
     // click, where it starts a new line; Esc cancels.
     QTest::keyClick(editor->sprCase, Qt::Key_Return);
