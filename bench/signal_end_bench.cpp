@@ -1,4 +1,4 @@
-// The end of the program on SIGTERM or SIGHUP during the PDF half of a long print, as a whole
+// The end of the program on SIGTERM, SIGHUP or SIGINT during the PDF half of a long print, as a whole
 // process: from the signal to the process's end. The print is the print dialog's PDF button on a
 // generated chart (kCanvases routines of kBoxes boxes: 6,672 pages, 13,346 draw work files), run
 // by a child process that is this benchmark program itself, with the program's start-up, its
@@ -168,6 +168,7 @@ BENCHMARK(BM_EndOnASignalDuringALongPdf)
     ->Args({SIGTERM, 0, 0})
     ->Args({SIGTERM, 1000, 0})
     ->Args({SIGHUP, 1000, 0})
+    ->Args({SIGINT, 1000, 0})
     ->Args({SIGTERM, 2000, 0})
     ->Args({SIGTERM, 1000, 1})
     ->UseManualTime()

@@ -68,14 +68,27 @@ void StartupAbandon(const QSet<QString>& started)
     CleanUp(BasicDefineTerminate);
 }
 
-// A print of the command line ended from outside once the print system has taken its job says
+// A print of the command line ended before its end once the print system has taken its job says
 // so: a script that prints again on a failure status must not print it twice. A hand-over under
-// way is given a moment for its answer. Touches nothing of the window thread's.
-void JobTakenSay()
+// way is given a moment for its answer. notHandedOver: what to say when no job was taken (nothing
+// when empty). Touches nothing of the window thread's.
+void JobTakenSay(const QString& notHandedOver = {})
 {
     platform::printer::HandOverSettle(std::chrono::seconds(2));
     if (const auto taken = platform::printer::TakenJob())
         platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), platform::printer::JobTakenText(*taken));
+    else if (!notHandedOver.isEmpty())
+        platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), notHandedOver);
+}
+
+// Removes what this copy made, as the usual end removes it, where the window thread can do no
+// more: never an entry of the user's because of its name. The slot the copy holds (its lock file
+// lock) is given up too: it must not outlive the process.
+void WorkOfThisCopyRemove(const QString& lock)
+{
+    platform::system::RemoveWorkOfThisCopy();
+    if (!lock.isEmpty())
+        QFile::remove(lock);
 }
 
 } // namespace
@@ -144,7 +157,9 @@ int Main()
         code = 1;
     // Past shutdown a request from outside ends the process at once.
     platform::system::SetTerminationHandler({});
-    if (!Guarded(AppTerminate))
+    const bool terminated = Guarded(AppTerminate);
+    platform::system::SetDisplayLost({});
+    if (!terminated)
         return 1;
     return code;
 }
@@ -170,14 +185,16 @@ void EndOnTerminationRequest()
         [lock, commandLinePrint](int) {
             if (commandLinePrint)
                 JobTakenSay();
-            // What this copy made, as the usual end removes it: never an entry of the user's
-            // because of its name.
-            platform::system::RemoveWorkOfThisCopy();
-            // The slot this copy holds is given up too, as the usual end gives it up: its lock
-            // file must not outlive the process.
-            if (!lock.isEmpty())
-                QFile::remove(lock);
+            WorkOfThisCopyRemove(lock);
         });
+    // The run ends with its display as a failure: a print of the command line says whether its job
+    // was handed over, so that a script knows whether to print it again.
+    platform::system::SetDisplayLost([lock, commandLinePrint] {
+        platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), QStringLiteral("画面との接続が切れました。"));
+        if (commandLinePrint)
+            JobTakenSay(QStringLiteral("印刷はﾌﾟﾘﾝﾀｰに渡されていません。"));
+        WorkOfThisCopyRemove(lock);
+    });
 }
 
 void SetMainWindowRunner(MainWindowRunner runner)
