@@ -91,6 +91,24 @@ void WorkOfThisCopyRemove(const QString& lock)
         QFile::remove(lock);
 }
 
+// The run ends with its display as a failure: a print of the command line says whether its job
+// was handed over, so that a script knows whether to print it again. lock: the slot the copy
+// holds, once start-up has taken it.
+void EndOnDisplayLoss(const QString& lock, bool commandLinePrint)
+{
+    platform::system::SetDisplayLost([lock, commandLinePrint] {
+        platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), QStringLiteral("画面との接続が切れました。"));
+        if (commandLinePrint)
+            JobTakenSay(QStringLiteral("印刷はﾌﾟﾘﾝﾀｰに渡されていません。"));
+        WorkOfThisCopyRemove(lock);
+    });
+}
+
+bool CommandLinePrint()
+{
+    return CommandLineRead(QCoreApplication::arguments()).option == QLatin1String("/P");
+}
+
 } // namespace
 
 std::vector<LifecycleStep> StartupSequence()
@@ -137,8 +155,10 @@ int Main()
     // A print from the command line waits for nobody from the very start: a start-up that fails
     // says why on standard error too.
     std::optional<CommandLinePrintScope> unattended;
-    if (CommandLineRead(QCoreApplication::arguments()).option == QLatin1String("/P"))
+    if (CommandLinePrint())
         unattended.emplace();
+    // What start-up makes goes with the display too.
+    EndOnDisplayLoss(QString(), CommandLinePrint());
     QSet<QString> started;
     const bool startedUp = Guarded([&] {
         for (const LifecycleStep& step : StartupSequence()) {
@@ -148,6 +168,7 @@ int Main()
     });
     if (!startedUp) {
         StartupAbandon(started);
+        platform::system::SetDisplayLost([] {}, 1);
         return 1;
     }
 
@@ -157,11 +178,11 @@ int Main()
         code = 1;
     // Past shutdown a request from outside ends the process at once.
     platform::system::SetTerminationHandler({});
-    const bool terminated = Guarded(AppTerminate);
-    platform::system::SetDisplayLost({});
-    if (!terminated)
-        return 1;
-    return code;
+    const int status = Guarded(AppTerminate) ? code : 1;
+    // Past shutdown the run has done all it does and removed its files: a display that goes away
+    // while the toolkit closes changes nothing of it, and the process ends as it would have.
+    platform::system::SetDisplayLost([] {}, status);
+    return status;
 }
 
 void EndOnTerminationRequest()
@@ -169,7 +190,7 @@ void EndOnTerminationRequest()
     // Taken now, on the window thread: the end of a busy program runs on another thread and may
     // read nothing the window thread changes.
     const QString lock = AddOnInstanceLockFile();
-    const bool commandLinePrint = CommandLineRead(QCoreApplication::arguments()).option == QLatin1String("/P");
+    const bool commandLinePrint = CommandLinePrint();
     platform::system::SetTerminationHandler(
         [commandLinePrint](int signal) {
             if (commandLinePrint)
@@ -187,14 +208,7 @@ void EndOnTerminationRequest()
                 JobTakenSay();
             WorkOfThisCopyRemove(lock);
         });
-    // The run ends with its display as a failure: a print of the command line says whether its job
-    // was handed over, so that a script knows whether to print it again.
-    platform::system::SetDisplayLost([lock, commandLinePrint] {
-        platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), QStringLiteral("画面との接続が切れました。"));
-        if (commandLinePrint)
-            JobTakenSay(QStringLiteral("印刷はﾌﾟﾘﾝﾀｰに渡されていません。"));
-        WorkOfThisCopyRemove(lock);
-    });
+    EndOnDisplayLoss(lock, commandLinePrint);
 }
 
 void SetMainWindowRunner(MainWindowRunner runner)

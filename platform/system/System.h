@@ -64,14 +64,14 @@ public:
 };
 
 // The display of a run that shows windows going away (its X server ends, the connection to it
-// breaks) ends the run with status 1. The toolkit would end it at once with a line of its own;
+// breaks) ends the run. The toolkit would end it at once, with status 1 and a line of its own;
 // once a handler is set, the handler runs instead, on the thread where the toolkit found out, which
 // may be the window thread in the middle of any of its work: it touches nothing the window thread
 // uses, says why on standard error and removes what the run made. As at an end from outside while
 // the window thread is busy, a write in progress is let finish first and output abandoned is
-// removed. An empty handler gives the toolkit its own end back.
+// removed; then the process ends with status. An empty handler gives the toolkit its own end back.
 using DisplayLost = std::function<void()>;
-void SetDisplayLost(DisplayLost lost);
+void SetDisplayLost(DisplayLost lost, int status = 1);
 // Ends the run as the loss of its display ends it; called when the toolkit finds the display gone,
 // and by tests in its place.
 [[noreturn]] void DisplayLostEnd();

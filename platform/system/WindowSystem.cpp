@@ -40,6 +40,7 @@ struct Start {
     std::vector<Held> held;
     xcb_connection_t* connection = nullptr; // the display's, once the run has one on X
     DisplayLost lost;
+    int lostStatus = 1;
 };
 
 Start& State()
@@ -127,11 +128,12 @@ WindowSystemStart::~WindowSystemStart()
     }
 }
 
-void SetDisplayLost(DisplayLost lost)
+void SetDisplayLost(DisplayLost lost, int status)
 {
     Start& start = State();
     const std::lock_guard lock(start.mutex);
     start.lost = std::move(lost);
+    start.lostStatus = status;
 }
 
 void DisplayLostEnd()
@@ -143,12 +145,14 @@ void DisplayLostEnd()
             ::pause();
     }
     DisplayLost lost;
+    int status = 1;
     {
         Start& start = State();
         const std::lock_guard lock(start.mutex);
         lost = start.lost;
+        status = start.lostStatus;
     }
-    EndWithoutWindowThread(lost, 1);
+    EndWithoutWindowThread(lost, status);
 }
 
 } // namespace platform::system
