@@ -20,7 +20,9 @@
 // run); on the 5,550-page job of a user, whose window thread came back while the other thread
 // was removing the files, 2.3 to 3.2 s. Since the end removes what the copy recorded it made
 // rather than what bears its process id, with three other builds running (load 8): on disk 750
-// to 800 ms (worst 872), on tmpfs 742 ms, "left" 0 in every row.
+// to 800 ms (worst 872), on tmpfs 742 ms, "left" 0 in every row. SIGINT, since it ends the program
+// as the others do, with four other builds running (load 20 to 24), delay 1000 on disk: 1,206 ms
+// (worst 1,317) against 2,181 ms (worst 2,562) for SIGTERM in the same run, "left" 0 in both.
 // Build: scripts/build signal_end_bench  Run: build/bin/signal_end_bench
 
 #include <QApplication>
