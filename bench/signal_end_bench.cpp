@@ -1,4 +1,4 @@
-// The end of the program on SIGTERM or SIGHUP during the PDF half of a long print, as a whole
+// The end of the program on SIGTERM, SIGHUP or SIGINT during the PDF half of a long print, as a whole
 // process: from the signal to the process's end. The print is the print dialog's PDF button on a
 // generated chart (kCanvases routines of kBoxes boxes: 6,672 pages, 13,346 draw work files), run
 // by a child process that is this benchmark program itself, with the program's start-up, its
@@ -20,7 +20,9 @@
 // run); on the 5,550-page job of a user, whose window thread came back while the other thread
 // was removing the files, 2.3 to 3.2 s. Since the end removes what the copy recorded it made
 // rather than what bears its process id, with three other builds running (load 8): on disk 750
-// to 800 ms (worst 872), on tmpfs 742 ms, "left" 0 in every row.
+// to 800 ms (worst 872), on tmpfs 742 ms, "left" 0 in every row. SIGINT, since it ends the program
+// as the others do, with four other builds running (load 20 to 24), delay 1000 on disk: 1,206 ms
+// (worst 1,317) against 2,181 ms (worst 2,562) for SIGTERM in the same run, "left" 0 in both.
 // Build: scripts/build signal_end_bench  Run: build/bin/signal_end_bench
 
 #include <QApplication>
@@ -168,6 +170,7 @@ BENCHMARK(BM_EndOnASignalDuringALongPdf)
     ->Args({SIGTERM, 0, 0})
     ->Args({SIGTERM, 1000, 0})
     ->Args({SIGHUP, 1000, 0})
+    ->Args({SIGINT, 1000, 0})
     ->Args({SIGTERM, 2000, 0})
     ->Args({SIGTERM, 1000, 1})
     ->UseManualTime()

@@ -68,14 +68,45 @@ void StartupAbandon(const QSet<QString>& started)
     CleanUp(BasicDefineTerminate);
 }
 
-// A print of the command line ended from outside once the print system has taken its job says
+// A print of the command line ended before its end once the print system has taken its job says
 // so: a script that prints again on a failure status must not print it twice. A hand-over under
-// way is given a moment for its answer. Touches nothing of the window thread's.
-void JobTakenSay()
+// way is given a moment for its answer. notHandedOver: what to say when no job was taken (nothing
+// when empty). Touches nothing of the window thread's.
+void JobTakenSay(const QString& notHandedOver = {})
 {
     platform::printer::HandOverSettle(std::chrono::seconds(2));
     if (const auto taken = platform::printer::TakenJob())
         platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), platform::printer::JobTakenText(*taken));
+    else if (!notHandedOver.isEmpty())
+        platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), notHandedOver);
+}
+
+// Removes what this copy made, as the usual end removes it, where the window thread can do no
+// more: never an entry of the user's because of its name. The slot the copy holds (its lock file
+// lock) is given up too: it must not outlive the process.
+void WorkOfThisCopyRemove(const QString& lock)
+{
+    platform::system::RemoveWorkOfThisCopy();
+    if (!lock.isEmpty())
+        QFile::remove(lock);
+}
+
+// The run ends with its display as a failure: a print of the command line says whether its job
+// was handed over, so that a script knows whether to print it again. lock: the slot the copy
+// holds, once start-up has taken it.
+void EndOnDisplayLoss(const QString& lock, bool commandLinePrint)
+{
+    platform::system::SetDisplayLost([lock, commandLinePrint] {
+        platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), QStringLiteral("画面との接続が切れました。"));
+        if (commandLinePrint)
+            JobTakenSay(QStringLiteral("印刷はﾌﾟﾘﾝﾀｰに渡されていません。"));
+        WorkOfThisCopyRemove(lock);
+    });
+}
+
+bool CommandLinePrint()
+{
+    return CommandLineRead(QCoreApplication::arguments()).option == QLatin1String("/P");
 }
 
 } // namespace
@@ -124,8 +155,10 @@ int Main()
     // A print from the command line waits for nobody from the very start: a start-up that fails
     // says why on standard error too.
     std::optional<CommandLinePrintScope> unattended;
-    if (CommandLineRead(QCoreApplication::arguments()).option == QLatin1String("/P"))
+    if (CommandLinePrint())
         unattended.emplace();
+    // What start-up makes goes with the display too.
+    EndOnDisplayLoss(QString(), CommandLinePrint());
     QSet<QString> started;
     const bool startedUp = Guarded([&] {
         for (const LifecycleStep& step : StartupSequence()) {
@@ -135,6 +168,7 @@ int Main()
     });
     if (!startedUp) {
         StartupAbandon(started);
+        platform::system::SetDisplayLost([] {}, 1);
         return 1;
     }
 
@@ -144,9 +178,11 @@ int Main()
         code = 1;
     // Past shutdown a request from outside ends the process at once.
     platform::system::SetTerminationHandler({});
-    if (!Guarded(AppTerminate))
-        return 1;
-    return code;
+    const int status = Guarded(AppTerminate) ? code : 1;
+    // Past shutdown the run has done all it does and removed its files: a display that goes away
+    // while the toolkit closes changes nothing of it, and the process ends as it would have.
+    platform::system::SetDisplayLost([] {}, status);
+    return status;
 }
 
 void EndOnTerminationRequest()
@@ -154,7 +190,7 @@ void EndOnTerminationRequest()
     // Taken now, on the window thread: the end of a busy program runs on another thread and may
     // read nothing the window thread changes.
     const QString lock = AddOnInstanceLockFile();
-    const bool commandLinePrint = CommandLineRead(QCoreApplication::arguments()).option == QLatin1String("/P");
+    const bool commandLinePrint = CommandLinePrint();
     platform::system::SetTerminationHandler(
         [commandLinePrint](int signal) {
             if (commandLinePrint)
@@ -170,14 +206,9 @@ void EndOnTerminationRequest()
         [lock, commandLinePrint](int) {
             if (commandLinePrint)
                 JobTakenSay();
-            // What this copy made, as the usual end removes it: never an entry of the user's
-            // because of its name.
-            platform::system::RemoveWorkOfThisCopy();
-            // The slot this copy holds is given up too, as the usual end gives it up: its lock
-            // file must not outlive the process.
-            if (!lock.isEmpty())
-                QFile::remove(lock);
+            WorkOfThisCopyRemove(lock);
         });
+    EndOnDisplayLoss(lock, commandLinePrint);
 }
 
 void SetMainWindowRunner(MainWindowRunner runner)

@@ -35,7 +35,9 @@ void SetMainWindowRunner(MainWindowRunner runner);
 // is asked and nothing is saved, shutdown removes the work files, and the process ends as the
 // signal would have ended it. While a long command holds the window thread, the process still
 // ends within about a second: its work files are removed and a save or PDF being written is let
-// finish first. Main sets it up after start-up.
+// finish first. A run whose display goes away ends as cleanly, with status 1, saying so on
+// standard error (a print of the command line says too whether its job was handed over). Main
+// sets it up after start-up.
 void EndOnTerminationRequest();
 
 void RegistryRenewal();

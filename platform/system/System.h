@@ -63,6 +63,19 @@ public:
     WindowSystemStart& operator=(const WindowSystemStart&) = delete;
 };
 
+// The display of a run that shows windows going away (its X server ends, the connection to it
+// breaks) ends the run. The toolkit would end it at once, with status 1 and a line of its own;
+// once a handler is set, the handler runs instead, on the thread where the toolkit found out, which
+// may be the window thread in the middle of any of its work: it touches nothing the window thread
+// uses, says why on standard error and removes what the run made. As at an end from outside while
+// the window thread is busy, a write in progress is let finish first and output abandoned is
+// removed; then the process ends with status. An empty handler gives the toolkit its own end back.
+using DisplayLost = std::function<void()>;
+void SetDisplayLost(DisplayLost lost, int status = 1);
+// Ends the run as the loss of its display ends it; called when the toolkit finds the display gone,
+// and by tests in its place.
+[[noreturn]] void DisplayLostEnd();
+
 // Qt's own texts (file dialogs, standard buttons, edit menus) in Japanese, as the program's are,
 // whatever the desktop's language; false when the translation is not installed. Needs the
 // application object.
@@ -73,10 +86,12 @@ bool UseJapaneseToolkitTexts();
 // set-up installs. Needs the application object.
 void UseDesktopIconTheme();
 
-// Requests from outside to end the program (SIGTERM from kill or a shutdown, SIGHUP from a logout)
-// reach the handler in the event loop of the window thread, where it is safe to clean up, with the
-// signal's number; one request at a time, and no second one while the handler runs. An empty
-// handler gives the signals their default action back. Needs the application object.
+// Requests from outside to end the program (SIGTERM from kill or a shutdown, SIGHUP from a logout,
+// SIGINT from Ctrl+C at a terminal) reach the handler in the event loop of the window thread, where
+// it is safe to clean up, with the signal's number; one request at a time, and no second one while
+// the handler runs. An empty handler gives the signals their default action back. A signal that
+// was ignored when the program started (nohup, a script's background command) stays ignored.
+// Needs the application object.
 // When the window thread does not take a request up within a moment (a long command holds it),
 // the process ends anyway, within about a second: busyEnd runs first on a thread of its own (it
 // must touch nothing the window thread uses; it removes work files), once any write in progress

@@ -1,4 +1,5 @@
 #include "platform/system/System.h"
+#include "platform/system/ForcedEnd.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,7 +23,27 @@ namespace platform::system {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// Whether each of kSignals was ignored when the program started, as whoever started it chose:
+// nohup ignores SIGHUP, a script ignores SIGINT for what it runs in the background. Such a signal
+// stays ignored, whatever handler the program sets.
+struct Inherited {
+    bool ignored[std::size(kSignals)] = {};
+};
+
+const Inherited& InheritedDispositions()
+{
+    static const Inherited inherited = [] {
+        Inherited found;
+        for (std::size_t n = 0; n < std::size(kSignals); ++n) {
+            struct sigaction now = {};
+            found.ignored[n] = ::sigaction(kSignals[n], nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+        }
+        return found;
+    }();
+    return inherited;
+}
 
 // A signal handler may do next to nothing: it writes the signal's number into a socket whose
 // other end the event loop watches, and the handler proper runs from there. It writes it into a
@@ -165,12 +188,15 @@ void Dispatch()
 
 void Install(void (*action)(int))
 {
-    for (const int signal : kSignals) {
+    const Inherited& inherited = InheritedDispositions();
+    for (std::size_t n = 0; n < std::size(kSignals); ++n) {
+        if (inherited.ignored[n])
+            continue;
         struct sigaction sa = {};
         sa.sa_handler = action;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
-        ::sigaction(signal, &sa, nullptr);
+        ::sigaction(kSignals[n], &sa, nullptr);
     }
 }
 
@@ -234,6 +260,25 @@ void EndBySignal(int signal)
 void SetProcessEnd(ProcessEnd end)
 {
     State().end = std::move(end);
+}
+
+void EndWithoutWindowThread(const std::function<void()>& cleanUp, int status)
+{
+    Watch& watch = Watching();
+    std::unique_lock lock(watch.mutex);
+    // One clean-up at a time: that of an end from outside already under way on the watching thread
+    // is let finish (the process ends with it), and a request from now on waits for this one.
+    watch.changed.wait(lock, [&] { return watch.claim != Claim::WatchingThread; });
+    watch.claim = Claim::WatchingThread;
+    watch.changed.wait_for(lock, kWriteLimit, [&] { return watch.writes == 0; });
+    watch.ending = true;
+    for (const auto& [id, path] : watch.abandoned)
+        ::unlink(path.c_str());
+    lock.unlock();
+    if (cleanUp)
+        cleanUp();
+    std::fflush(stderr);
+    ::_exit(status);
 }
 
 namespace {

@@ -1,14 +1,18 @@
 #include "platform/system/System.h"
+#include "platform/system/ForcedEnd.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QMessageLogContext>
+#include <QtGui/qguiapplication_platform.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <vector>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 // Last: the X11 headers define macros (None, True, Bool, ...) that Qt's headers use as names.
 #include <X11/Xlib.h>
@@ -34,6 +38,9 @@ struct Start {
     bool starting = false;
     bool quiet = false; // the offscreen platform of a run without windows
     std::vector<Held> held;
+    xcb_connection_t* connection = nullptr; // the display's, once the run has one on X
+    DisplayLost lost;
+    int lostStatus = 1;
 };
 
 Start& State()
@@ -60,6 +67,12 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     }
     if (start.quiet && text.startsWith(QLatin1String("This plugin does not support")))
         return;
+    // The toolkit says so, in some words of its own, before it ends the process on a connection
+    // it lost: whatever it says then, the run ends as its display's loss ends it.
+    if (start.lost && start.connection && xcb_connection_has_error(start.connection) != 0) {
+        lock.unlock();
+        DisplayLostEnd();
+    }
     const QtMessageHandler previous = start.previous;
     lock.unlock();
     previous(type, context, text);
@@ -103,16 +116,43 @@ WindowSystemStart::~WindowSystemStart()
         start.starting = false;
         start.unreachable = nullptr;
         start.quiet = start.quiet && QGuiApplication::platformName() == QLatin1String("offscreen");
+        if (const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+            start.connection = x11->connection();
         held.swap(start.held);
         previous = start.previous;
-        if (!start.quiet)
-            qInstallMessageHandler(previous);
     }
     for (const Held& message : held) {
         const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
                                          message.category.constData());
         previous(message.type, context, message.text);
     }
+}
+
+void SetDisplayLost(DisplayLost lost, int status)
+{
+    Start& start = State();
+    const std::lock_guard lock(start.mutex);
+    start.lost = std::move(lost);
+    start.lostStatus = status;
+}
+
+void DisplayLostEnd()
+{
+    // Once: another thread that finds the display gone meanwhile waits for the end.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) {
+        for (;;)
+            ::pause();
+    }
+    DisplayLost lost;
+    int status = 1;
+    {
+        Start& start = State();
+        const std::lock_guard lock(start.mutex);
+        lost = start.lost;
+        status = start.lostStatus;
+    }
+    EndWithoutWindowThread(lost, status);
 }
 
 } // namespace platform::system

@@ -97,7 +97,7 @@ TEST(TerminationSignals, ReachTheHandlerInTheEventLoopOneAtATime)
         ::raise(SIGTERM);
         QCoreApplication::processEvents();
     });
-    for (const int signal : {SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
         handled.clear();
         ::raise(signal);

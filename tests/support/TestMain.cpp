@@ -21,10 +21,15 @@ class ProgramStateEachTest : public ::testing::EmptyTestEventListener {
 } // namespace
 #endif
 
+#include <csignal>
 #include <cstdlib>
 
 int main(int argc, char* argv[])
 {
+    // The requests to end that the tests send take their usual way, whatever started the suite
+    // (nohup, a script's background command ignore some).
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        std::signal(signal, SIG_DFL);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/vellumora-test-XXXXXX"));
     root.setAutoRemove(!qEnvironmentVariableIsSet("VELLUMORA_KEEP_TEST_DIRS"));

@@ -66,7 +66,7 @@ protected:
 
 TEST_F(EndedFromOutside, WorkFilesGoNothingIsSavedAndTheProcessEndsByTheSignal)
 {
-    for (const int signal : {SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
         ended_ = 0;
         AppInitialize();
@@ -99,11 +99,28 @@ TEST_F(EndedFromOutside, WorkFilesGoNothingIsSavedAndTheProcessEndsByTheSignal)
     }
 }
 
+// Whether the process ignores the signal now, as the system says.
+bool Ignores(qint64 process, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1U;
+    return false;
+}
+
 // Run as a child by the test below: starts up as the program does, takes a work file, then holds
-// the window thread as a long command does, in one of three ways, until it is ended from outside.
+// the window thread as a long command does, in one of three ways, until it is ended from outside;
+// or its display goes away.
 TEST(EndedWhileBusyChild, DISABLED_Run)
 {
     const QString mode = qEnvironmentVariable("SIGNAL_CHILD_MODE");
+    // Ignored by whoever started the program (nohup ignores SIGHUP), before the program sets its
+    // handler.
+    if (const int ignored = qEnvironmentVariableIntValue("SIGNAL_CHILD_IGNORED"))
+        ::signal(ignored, SIG_IGN);
     SetApplicationObject(qEnvironmentVariable("SIGNAL_CHILD_PROGRAM"), QStringLiteral("vellumora"));
     SetServicesFactory({});
     AppInitialize();
@@ -172,6 +189,11 @@ TEST(EndedWhileBusyChild, DISABLED_Run)
         ready();
         if (mode.contains(QLatin1String("idle")))
             QCoreApplication::exec();
+        if (mode.contains(QLatin1String("display lost")))
+            platform::system::DisplayLostEnd();
+    } else if (mode == QLatin1String("display lost")) {
+        ready();
+        platform::system::DisplayLostEnd();
     } else {
         ready();
     }
@@ -179,10 +201,11 @@ TEST(EndedWhileBusyChild, DISABLED_Run)
         ::pause(); // a signal's handler returns here, never to the event loop
 }
 
-// Ended from outside while a long command holds the window thread: the process still ends by the
-// signal, its work files go, a save under way is finished rather than cut, and a PDF under way is
-// dropped rather than waited for, with the file beside its target. What the user keeps beside the
-// run folder stays, named after the copy's own process id as it may be.
+// Ended from outside while a long command holds the window thread, or where its display went away:
+// the process still ends by the signal (with a failure status when the display went), its work
+// files go, a save under way is finished rather than cut, and a PDF under way is dropped rather
+// than waited for, with the file beside its target. What the user keeps beside the run folder
+// stays, named after the copy's own process id as it may be.
 TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
 {
     struct Row {
@@ -194,12 +217,21 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         bool usersBeside = false;  // a folder and a file of the user's named "vellumora.<child's id>.…"
         bool commandLinePrint = false; // started with "/P"
         QString said = {};             // on standard error
+        int ignored = 0;               // a signal ignored from the start, sent first
     };
+    const QString displayLost = QStringLiteral("Vellumora: 画面との接続が切れました。\n");
+    const QString taken = QStringLiteral("Vellumora: ﾌﾟﾘﾝﾀｰ office は印刷を受け付けました。 (ｼﾞｮﾌﾞ office-7)\n");
     const Row rows[] = {
         {"a long command, the user's own named after the copy's process id beside its run folder", "busy", SIGTERM,
          "chart.txt", "old", true},
         {"a long command, SIGTERM", "busy", SIGTERM, "chart.txt", "old"},
         {"a long command, SIGHUP", "busy", SIGHUP, "chart.txt", "old"},
+        {"a long command, SIGINT", "busy", SIGINT, "chart.txt", "old"},
+        // Started as nohup or a script's background command starts it: what they ignore stays
+        // ignored, and the program goes on until another request ends it.
+        {"a long command started by nohup, then kill", "busy", SIGTERM, "chart.txt", "old", false, false, {}, SIGHUP},
+        {"a long command in a script's background, then kill", "busy", SIGTERM, "chart.txt", "old", false, false, {},
+         SIGINT},
         {"a save under way", "saving", SIGTERM, "chart.txt", "new"},
         {"a PDF under way", "pdf", SIGTERM, "chart.pdf", "old"},
         {"a PDF under way beside its target in a named file", "pdf named", SIGHUP, "chart.pdf", "old"},
@@ -208,10 +240,22 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         // A print of the command line ended once its job was taken says so, so that a script that
         // prints again on a failure status does not print twice; before, there is nothing to say.
         {"a print whose job was taken, the window thread held", "print taken", SIGTERM, "chart.txt", "old", false,
-         true, QStringLiteral("Vellumora: ﾌﾟﾘﾝﾀｰ office は印刷を受け付けました。 (ｼﾞｮﾌﾞ office-7)\n")},
+         true, taken},
         {"a print whose job was taken, the window thread waiting", "print taken idle", SIGHUP, "chart.txt", "old",
-         false, true, QStringLiteral("Vellumora: ﾌﾟﾘﾝﾀｰ office は印刷を受け付けました。 (ｼﾞｮﾌﾞ office-7)\n")},
+         false, true, taken},
+        {"a print whose job was taken, Ctrl+C at its terminal", "print taken idle", SIGINT, "chart.txt", "old", false,
+         true, taken},
+        {"a print whose job was taken, Ctrl+C while the window thread is held", "print taken", SIGINT, "chart.txt",
+         "old", false, true, taken},
         {"a print whose job was not handed over yet", "print idle", SIGTERM, "chart.txt", "old", false, true},
+        {"a print whose job was not handed over yet, Ctrl+C", "print idle", SIGINT, "chart.txt", "old", false, true},
+        // A run whose display went away ends with a failure of its own, saying so; a print of the
+        // command line says too whether its job was handed over.
+        {"the editor's display gone", "display lost", 0, "chart.txt", "old", false, false, displayLost},
+        {"a print's display gone before the hand-over", "print display lost", 0, "chart.txt", "old", false, true,
+         displayLost + QStringLiteral("Vellumora: 印刷はﾌﾟﾘﾝﾀｰに渡されていません。\n")},
+        {"a print's display gone once its job was taken", "print taken display lost", 0, "chart.txt", "old", false,
+         true, displayLost + taken},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -227,6 +271,7 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         env.insert(QStringLiteral("SIGNAL_CHILD_MODE"), QString::fromLatin1(row.mode));
         env.insert(QStringLiteral("SIGNAL_CHILD_PROGRAM"), program_.path());
         env.insert(QStringLiteral("SIGNAL_CHILD_TARGET"), target);
+        env.insert(QStringLiteral("SIGNAL_CHILD_IGNORED"), QString::number(row.ignored));
         child.setProcessEnvironment(env);
         QStringList arguments{QStringLiteral("--gtest_also_run_disabled_tests"),
                               QStringLiteral("--gtest_filter=EndedWhileBusyChild.DISABLED_Run")};
@@ -253,14 +298,25 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
             }
             users = QStringList{named, named + QStringLiteral(".txt")};
         }
-        ::kill(static_cast<pid_t>(child.processId()), row.signal);
-        // Without the end from outside the child would wait for ever.
-        ASSERT_TRUE(child.waitForFinished(10000));
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-        EXPECT_EQ(child.exitCode(), row.signal);
+        if (row.ignored) {
+            EXPECT_TRUE(Ignores(child.processId(), row.ignored)) << "the program has a handler of its own for it";
+            ::kill(static_cast<pid_t>(child.processId()), row.ignored);
+        }
+        if (row.signal)
+            ::kill(static_cast<pid_t>(child.processId()), row.signal);
+        // Without the end from outside the child would wait for ever; where its display went, it
+        // may have ended already.
+        ASSERT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(10000));
+        if (row.signal) {
+            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+            EXPECT_EQ(child.exitCode(), row.signal);
+        } else {
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(child.exitCode(), 1);
+        }
         const QString said = QString::fromLocal8Bit(child.readAllStandardError());
-        if (row.commandLinePrint) {
-            EXPECT_EQ(said, row.said);
+        if (row.commandLinePrint || !row.signal) {
+            EXPECT_EQ(said.toStdString(), row.said.toStdString());
         }
         // Nothing of the run stays: no work file, no run folder, not even one set aside, and the
         // slot the copy held is free.
