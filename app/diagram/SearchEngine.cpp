@@ -16,6 +16,7 @@
 #include "platform/vbrt/Error.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vellumora {
 
@@ -270,15 +271,25 @@ void OverlayShow(CanvasSurface& form, const SearchMatchRecord& record)
     overlay.EndUpdate();
 }
 
-void MatchShow(std::int16_t canvas, std::int16_t box, const SearchMatchRecord& record, bool overlay)
+// The box of the match shown last off screen, whose window has still to come forward; canvas 0:
+// none. It outlives the search, which the last match shown may end.
+struct ShownPlace {
+    std::int16_t Canvas = 0;
+    std::int16_t Box = 0;
+};
+ShownPlace ShownOffScreen;
+
+void MatchShow(std::int16_t canvas, std::int16_t box, const SearchMatchRecord& record, bool onScreen)
 {
     CanvasSurface* form = WindowOf(canvas);
     if (form && (!form->Visible() || form->WindowState() == 1)) {
         CanvasShowForSearch(canvas);
         form = WindowOf(canvas);
     }
+    ShownOffScreen = onScreen ? ShownPlace{} : ShownPlace{canvas, box};
     if (form) {
-        CanvasSlideToBox(canvas, box);
+        if (onScreen)
+            CanvasSlideToBox(canvas, box);
         if (!Search.SearchBoxShown)
             form->PartsLock(1, box, 1, true);
     }
@@ -286,7 +297,7 @@ void MatchShow(std::int16_t canvas, std::int16_t box, const SearchMatchRecord& r
     SearchMarkSet(Search.SearchCurrentMatch, true);
     Search.SearchCurrentMatch = record;
     SearchMarkSet(record, false);
-    if (form && overlay)
+    if (form && onScreen)
         OverlayShow(*form, record);
 }
 
@@ -382,7 +393,7 @@ bool SearchExecute()
     return Search.SearchFoundFlag;
 }
 
-void SearchNextShow(bool overlay)
+void SearchNextShow(bool onScreen)
 {
     for (;;) {
         const std::int16_t canvasCursor = Search.SearchCanvasCursor;
@@ -419,9 +430,16 @@ void SearchNextShow(bool overlay)
             continue;
         }
         Search.SearchShownShift = Search.SearchTextShift;
-        MatchShow(canvas, box, *record, overlay);
+        MatchShow(canvas, box, *record, onScreen);
         return;
     }
+}
+
+void SearchShownBringForward()
+{
+    const ShownPlace place = std::exchange(ShownOffScreen, ShownPlace{});
+    if (place.Canvas > 0)
+        CanvasSlideToBox(place.Canvas, place.Box);
 }
 
 namespace {
