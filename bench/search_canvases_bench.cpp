@@ -144,7 +144,7 @@ void BM_SearchAndReplaceAcrossCanvases(benchmark::State& state)
 }
 BENCHMARK(BM_SearchAndReplaceAcrossCanvases)
     ->ArgName("canvases")
-    ->Arg(30)->Arg(100)->Arg(300)
+    ->Arg(300)
     ->Arg(1000)
     ->Arg(3000)
     ->Iterations(1)
