@@ -99,9 +99,9 @@ bool SearchExecute();
 // the workspace, so a command that shows many matches brings the last one forward once, at its end
 // (SearchShownBringForward).
 void SearchNextShow(bool onScreen = true);
-// Brings the canvas window of the match shown last off screen to the front and slides it until its
-// box is in view, once; nothing when a match was shown on screen since, or none off screen. The
-// search may have ended meanwhile, and the canvases been laid out again.
+// Brings the canvas window of the match shown last off screen to the front as the active window
+// and slides it until its box is in view, once; nothing when a match was shown on screen since, or
+// none off screen. The search may have ended meanwhile, and the canvases been laid out again.
 void SearchShownBringForward();
 // Replaces the match shown last in its text; later matches of that text move with it. Nothing is
 // laid out again: the canvas paints the new text where the old one stood. A new text the chart

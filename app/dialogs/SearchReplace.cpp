@@ -542,7 +542,8 @@ void SearchReplace::cmdReplaceAll_Click()
         }
         ApplicationGlobals.SearchSettings.ReplaceText = cmbReplaceText->currentText();
         // Each match is shown off screen: the window of the last one shown comes forward once, over
-        // the canvases as they end up, also when a replacement is refused and the edit taken back.
+        // the canvases as they end up and while the main window takes the activation, also when a
+        // replacement is refused and the edit taken back.
         SearchNextShow(false);
         if (!SearchFound())
             return; // nothing to replace: no undo step, the document stays unmodified
@@ -554,13 +555,13 @@ void SearchReplace::cmdReplaceAll_Click()
             QWidget* main = MainWindow() ? MainWindow()->window() : nullptr;
             const bool mainEnabled = FormEnabled(main);
             CanvasesRefreshInOrder();
+            SearchShownBringForward();
             if (main && !mainEnabled)
                 FormEnable(main, false);
         } catch (...) {
             SearchShownBringForward();
             throw;
         }
-        SearchShownBringForward();
         // A replacement taken back replaced nothing: the close of the dialog redraws for one that stays.
         replaced_ = true;
         raise();

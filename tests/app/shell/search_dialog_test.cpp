@@ -425,6 +425,7 @@ TEST_F(SearchDialogTest, ReplaceAllBringsTheLastMatchForwardInViewAndLeavesTheOt
     QTest::mouseClick(d.cmdReplaceAll, Qt::LeftButton);
     EXPECT_EQ(B[2].BoxList[static_cast<std::size_t>(box)].text.text, QStringLiteral("plum"));
     EXPECT_EQ(stacking(), order) << "the last match's window in front, the others as they were";
+    EXPECT_EQ(form().ActiveForm(), &last) << "the window in front is the active one";
     slide_test::StepsUntilStill(frame);
     EXPECT_TRUE(workspace.contains(boxInWorkspace())) << "the last match's box is slid into view";
     EXPECT_EQ(FoundTwips().size(), QSize(std::as_const(last.lblBox)[box].Width, std::as_const(last.lblBox)[box].Height * 14 / 10));
