@@ -390,8 +390,8 @@ TEST_F(SearchDialogTest, ReplaceAllBringsTheLastMatchForwardInViewAndLeavesTheOt
                          "&&routine",  "&&text",    "second"};
     for (int n = 0; n < 60; ++n)
         lines << "&&block" << "&&text" << QStringLiteral("step %1").arg(n);
-    lines << "&&block" << "&&text" << "apple" << "&&end-routine"
-          << "&&routine" << "&&text" << "third" << "&&block" << "&&text" << "pear" << "&&end-routine" << "&&end-document";
+    lines << "&&block" << "&&text" << "apple" << "&&end-routine" << "&&routine" << "&&text" << "third" << "&&block"
+          << "&&text" << "pear" << "&&end-routine" << "&&end-document";
     cd::QueueFileName(WriteDocument(QDir(files_.path()).filePath(QStringLiteral("three.txt")), lines));
     form().Menu_FileOpen_Click();
     ASSERT_EQ(B.size(), 4u);
@@ -428,7 +428,9 @@ TEST_F(SearchDialogTest, ReplaceAllBringsTheLastMatchForwardInViewAndLeavesTheOt
     EXPECT_EQ(form().ActiveForm(), &last) << "the window in front is the active one";
     slide_test::StepsUntilStill(frame);
     EXPECT_TRUE(workspace.contains(boxInWorkspace())) << "the last match's box is slid into view";
-    EXPECT_EQ(FoundTwips().size(), QSize(std::as_const(last.lblBox)[box].Width, std::as_const(last.lblBox)[box].Height * 14 / 10));
+    const CanvasLabel& label = std::as_const(last.lblBox)[box];
+    EXPECT_EQ(FoundTwips().size(), QSize(label.Width, label.Height * 14 / 10))
+        << "the place the dialog steps aside from";
     EXPECT_FALSE(FormEnabled(&form())) << "the main window waits for the dialog to close";
     EXPECT_TRUE(form().windowTitle().endsWith(QStringLiteral(" - [置換] 編集中")))
         << "the search it started has ended: " << form().windowTitle().toStdString();
