@@ -15,6 +15,8 @@
 
 #include <sys/resource.h>
 
+#include <ctime>
+
 #include "app/shell/AppMain.h"
 #include "app/shell/ShellProgramLink.h"
 #include "platform/codepage/CodePage.h"
@@ -60,6 +62,15 @@ inline double PeakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The CPU time the process has used so far, in seconds: a figure that the pacing of timers and
+// slides does not count.
+inline double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 inline void BenchmarksRun(int& argc, char** argv)

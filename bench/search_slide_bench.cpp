@@ -13,8 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 #include "GeneratedChart.h"
 #include "ProgramSupport.h"
 #include "support/Workspace.h"
@@ -22,13 +20,6 @@
 using namespace vellumora;
 
 namespace {
-
-double CpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // The box of canvas 1 that lies lowest on its canvas.
 std::int16_t LowestBox()
@@ -67,12 +58,12 @@ void BM_FarSearchSlideOver10000Boxes(benchmark::State& state)
             return;
         }
         state.ResumeTiming();
-        const double before = CpuSeconds();
+        const double before = benchsupport::CpuSeconds();
         if (!SlideTo(last)) {
             state.SkipWithError("the slide did not end");
             return;
         }
-        cpu += CpuSeconds() - before;
+        cpu += benchsupport::CpuSeconds() - before;
     }
     state.counters["cpu_s"] = cpu / double(state.iterations());
     state.counters["boxes"] = B[1].header.boxCount;

@@ -7,6 +7,7 @@
 #include "app/core/MainWindowLink.h"
 #include "app/core/Processing.h"
 #include "app/diagram/BoxList.h"
+#include "app/diagram/CanvasOrder.h"
 #include "app/diagram/FileInterface.h"
 #include "app/diagram/FontAndColor.h"
 #include "app/diagram/PadDraw.h"
@@ -16,6 +17,7 @@
 #include "platform/vbrt/Error.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vellumora {
 
@@ -270,15 +272,25 @@ void OverlayShow(CanvasSurface& form, const SearchMatchRecord& record)
     overlay.EndUpdate();
 }
 
-void MatchShow(std::int16_t canvas, std::int16_t box, const SearchMatchRecord& record, bool overlay)
+// The box of the match shown last off screen, whose window has still to come forward; canvas 0:
+// none. It outlives the search, which the last match shown may end.
+struct ShownPlace {
+    std::int16_t Canvas = 0;
+    std::int16_t Box = 0;
+};
+ShownPlace ShownOffScreen;
+
+void MatchShow(std::int16_t canvas, std::int16_t box, const SearchMatchRecord& record, bool onScreen)
 {
     CanvasSurface* form = WindowOf(canvas);
     if (form && (!form->Visible() || form->WindowState() == 1)) {
         CanvasShowForSearch(canvas);
         form = WindowOf(canvas);
     }
+    ShownOffScreen = onScreen ? ShownPlace{} : ShownPlace{canvas, box};
     if (form) {
-        CanvasSlideToBox(canvas, box);
+        if (onScreen)
+            CanvasSlideToBox(canvas, box);
         if (!Search.SearchBoxShown)
             form->PartsLock(1, box, 1, true);
     }
@@ -286,7 +298,7 @@ void MatchShow(std::int16_t canvas, std::int16_t box, const SearchMatchRecord& r
     SearchMarkSet(Search.SearchCurrentMatch, true);
     Search.SearchCurrentMatch = record;
     SearchMarkSet(record, false);
-    if (form && overlay)
+    if (form && onScreen)
         OverlayShow(*form, record);
 }
 
@@ -382,7 +394,7 @@ bool SearchExecute()
     return Search.SearchFoundFlag;
 }
 
-void SearchNextShow(bool overlay)
+void SearchNextShow(bool onScreen)
 {
     for (;;) {
         const std::int16_t canvasCursor = Search.SearchCanvasCursor;
@@ -419,9 +431,24 @@ void SearchNextShow(bool overlay)
             continue;
         }
         Search.SearchShownShift = Search.SearchTextShift;
-        MatchShow(canvas, box, *record, overlay);
+        MatchShow(canvas, box, *record, onScreen);
         return;
     }
+}
+
+void SearchShownBringForward()
+{
+    const ShownPlace place = std::exchange(ShownOffScreen, ShownPlace{});
+    CanvasSurface* form = WindowOf(place.Canvas);
+    if (!form)
+        return;
+    // The window in front is the active one with the newest stamp, as a restored stacking order
+    // leaves it: keys go to the window the user sees, and the next restore keeps it in front.
+    if (form->Visible() && form->WindowState() != 1) {
+        CanvasWindowActivate(form);
+        CanvasActivateStamp(place.Canvas);
+    }
+    CanvasSlideToBox(place.Canvas, place.Box);
 }
 
 namespace {

@@ -92,18 +92,25 @@ void SearchHighlightHide(bool clear);
 // Starts a search with the current settings over the canvases; true when a box to search exists.
 bool SearchExecute();
 // Shows the next match: its canvas to the front and in view, the box selected and the match
-// highlighted; ends the search when no match is left. Without overlay the match is not laid in
-// the overlay: Replace All replaces each match before anything is painted, and parks the overlay
-// when the matches run out, so laying it would show nothing.
-void SearchNextShow(bool overlay = true);
+// highlighted; ends the search when no match is left. Off screen (onScreen false) the match becomes
+// the match shown and its box is selected, but nothing on the screen moves: the canvas window is
+// neither brought to the front nor slid, and the overlay is not laid. Replace All shows every match
+// so and replaces it before anything is painted: bringing a window forward touches every window of
+// the workspace, so a command that shows many matches brings the last one forward once, at its end
+// (SearchShownBringForward).
+void SearchNextShow(bool onScreen = true);
+// Brings the canvas window of the match shown last off screen to the front as the active window
+// and slides it until its box is in view, once; nothing when a match was shown on screen since, or
+// none off screen. The search may have ended meanwhile, and the canvases been laid out again.
+void SearchShownBringForward();
 // Replaces the match shown last in its text; later matches of that text move with it. Nothing is
 // laid out again: the canvas paints the new text where the old one stood. A new text the chart
 // cannot hold raises the overflow, naming its canvas and box, and nothing changes.
 void ReplaceCurrent();
 // Replaces the match shown last and every later match of the search, as showing each in turn
-// (without the overlay) and replacing it would, and ends the search. Each text is made once, from
-// its matches as they were found, and measured once; each box with a match is shown (selected, its
-// canvas in front and in view) once. A text the chart cannot hold raises the overflow as
+// off screen and replacing it would, and ends the search. Each text is made once, from its matches
+// as they were found, and measured once; each box with a match is shown off screen (selected) once,
+// the last one left for SearchShownBringForward. A text the chart cannot hold raises the overflow as
 // ReplaceCurrent does; that text and the rest stay as they were, and the search stays on its match.
 void ReplaceToEnd();
 

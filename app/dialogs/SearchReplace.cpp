@@ -541,18 +541,27 @@ void SearchReplace::cmdReplaceAll_Click()
             SearchExecute();
         }
         ApplicationGlobals.SearchSettings.ReplaceText = cmbReplaceText->currentText();
+        // Each match is shown off screen: the window of the last one shown comes forward once, over
+        // the canvases as they end up and while the main window takes the activation, also when a
+        // replacement is refused and the edit taken back.
         SearchNextShow(false);
         if (!SearchFound())
             return; // nothing to replace: no undo step, the document stays unmodified
-        const HistoryEditScope step(MenuCaptionClean(cmdReplaceAll->text()), -1);
-        ReplaceToEnd();
-        // Laying every canvas out again keeps the canvas windows in their order. Restoring it hands
-        // input back to the main window, which stays with this dialog until the dialog closes.
-        QWidget* main = MainWindow() ? MainWindow()->window() : nullptr;
-        const bool mainEnabled = FormEnabled(main);
-        CanvasesRefreshInOrder();
-        if (main && !mainEnabled)
-            FormEnable(main, false);
+        try {
+            const HistoryEditScope step(MenuCaptionClean(cmdReplaceAll->text()), -1);
+            ReplaceToEnd();
+            // Laying every canvas out again keeps the canvas windows in their order. Restoring it
+            // hands input back to the main window, which stays with this dialog until it closes.
+            QWidget* main = MainWindow() ? MainWindow()->window() : nullptr;
+            const bool mainEnabled = FormEnabled(main);
+            CanvasesRefreshInOrder();
+            SearchShownBringForward();
+            if (main && !mainEnabled)
+                FormEnable(main, false);
+        } catch (...) {
+            SearchShownBringForward();
+            throw;
+        }
         // A replacement taken back replaced nothing: the close of the dialog redraws for one that stays.
         replaced_ = true;
         raise();

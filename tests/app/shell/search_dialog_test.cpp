@@ -383,16 +383,54 @@ TEST_F(SearchDialogTest, SlidesAsideFromTheFoundBoxAndANextPressDuringTheSlideTu
     EXPECT_FALSE(FrameTwips(d).intersects(second));
 }
 
-TEST_F(SearchDialogTest, ReplaceAllKeepsTheCanvasWindowsInTheirOrderAndTheMainWindowWaiting)
+TEST_F(SearchDialogTest, ReplaceAllBringsTheLastMatchForwardInViewAndLeavesTheOtherWindowsInTheirOrder)
 {
-    const std::vector<std::string> order = stacking();
-    ASSERT_EQ(order.size(), 2u);
+    // Three canvases; the last match lies far down the middle window of the stack, out of view.
+    QStringList lines = {"&&document", "&&routine", "&&text", "first", "&&block", "&&text", "apple", "&&end-routine",
+                         "&&routine",  "&&text",    "second"};
+    for (int n = 0; n < 60; ++n)
+        lines << "&&block" << "&&text" << QStringLiteral("step %1").arg(n);
+    lines << "&&block" << "&&text" << "apple" << "&&end-routine" << "&&routine" << "&&text" << "third" << "&&block"
+          << "&&text" << "pear" << "&&end-routine" << "&&end-document";
+    cd::QueueFileName(WriteDocument(QDir(files_.path()).filePath(QStringLiteral("three.txt")), lines));
+    form().Menu_FileOpen_Click();
+    ASSERT_EQ(B.size(), 4u);
+    CanvasSurface& last = *B[2].form;
+    auto* frame = qobject_cast<QMdiSubWindow*>(last.parentWidget());
+    ASSERT_TRUE(frame);
+    std::int16_t box = -1;
+    for (std::size_t n = 1; n < B[2].BoxList.size(); ++n)
+        if (B[2].BoxList[n].text.text == QStringLiteral("apple"))
+            box = static_cast<std::int16_t>(n);
+    ASSERT_GT(box, 0);
+    // The box in the workspace, in pixels.
+    const auto boxInWorkspace = [&] {
+        const CanvasLabel& label = std::as_const(last.lblBox)[box];
+        const QPoint corner = last.mapTo(frame->parentWidget(), QPoint(label.Left, label.Top) / 15);
+        return QRect(corner, QSize(label.Width, label.Height) / 15);
+    };
+    const QRect workspace = frame->parentWidget()->rect();
+    ASSERT_FALSE(workspace.contains(boxInWorkspace())) << "the box must need a slide";
+
+    std::vector<std::string> order = stacking();
+    ASSERT_EQ(order.size(), 3u);
+    const std::string title = last.Caption().toStdString();
+    ASSERT_NE(order.back(), title) << "the last match's window must not be in front already";
+    std::erase(order, title);
+    order.push_back(title);
+
     SearchReplace& d = dialog(true);
     type(d.cmbSearchText, QStringLiteral("apple"));
     type(d.cmbReplaceText, QStringLiteral("plum"));
     QTest::mouseClick(d.cmdReplaceAll, Qt::LeftButton);
-    ASSERT_NE(DocumentText(), original_);
-    EXPECT_EQ(stacking(), order) << "the matches brought both canvases forward in turn";
+    EXPECT_EQ(B[2].BoxList[static_cast<std::size_t>(box)].text.text, QStringLiteral("plum"));
+    EXPECT_EQ(stacking(), order) << "the last match's window in front, the others as they were";
+    EXPECT_EQ(form().ActiveForm(), &last) << "the window in front is the active one";
+    slide_test::StepsUntilStill(frame);
+    EXPECT_TRUE(workspace.contains(boxInWorkspace())) << "the last match's box is slid into view";
+    const CanvasLabel& label = std::as_const(last.lblBox)[box];
+    EXPECT_EQ(FoundTwips().size(), QSize(label.Width, label.Height * 14 / 10))
+        << "the place the dialog steps aside from";
     EXPECT_FALSE(FormEnabled(&form())) << "the main window waits for the dialog to close";
     EXPECT_TRUE(form().windowTitle().endsWith(QStringLiteral(" - [置換] 編集中")))
         << "the search it started has ended: " << form().windowTitle().toStdString();

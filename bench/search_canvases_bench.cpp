@@ -1,0 +1,168 @@
+// Searching and replacing across many canvas windows, through the main window and the dialog as a
+// user does it: a document of 300, 1,000 and 3,000 routines, one canvas window each, with one
+// match of "A" in each. In one round: the open (Open, every window shown and painted), the first
+// and the next 次を検索 (each slides its canvas window and the dialog until they rest), one 置換,
+// 全て置換 "A" -> "AX" of every later match, the close of the dialog (which lays every canvas out
+// again after a replacement) and the undo of 全て置換. Each figure is the process's CPU time in
+// seconds ("*_cpu_s"), the events each command leaves (its paints) included; "ratio" is 全て置換
+// against the open.
+// Target: "ratio" at most 1.0 at 1,000 canvases.
+//
+// CPU seconds on a loaded machine (open / 全て置換 / 次を検索 / 置換 / close / undo):
+//   300:   before 0.25 / 5.5 / 0.49 / 0.48 / 0.06 / 0.11;  after 0.45 / 0.13 / 0.55 / 0.56 / 0.05 / 0.11
+//   1,000: before 0.94 / 51.0 / 2.8 / 2.2 / 0.16 / 0.35;   after 0.86 / 0.47 / 3.0 / 2.8 / 0.20 / 0.45
+//   3,000: before 2.8 / 784 / 17.5 / 19.0 / 0.85 / 1.38;   after 4.4 / 2.2 / 18.2 / 18.2 / 1.18 / 1.43
+// Before, 全て置換 brought the canvas window of each match forward in turn, and each raise made Qt
+// go over every window of the workspace. What 次を検索 and 置換 still cost goes to the slide that
+// follows the command (the command itself takes about 0.01 s): each paint of the workspace after a
+// window moved joins the rectangles of every window (Qt), and a slide that brings its window into
+// view paints some fifty times.
+
+#include "app/core/ApplicationGlobals.h"
+#include "app/core/CanvasSurface.h"
+#include "app/core/EditState.h"
+#include "app/diagram/CanvasSlide.h"
+#include "app/diagram/SearchEngine.h"
+#include "app/dialogs/SearchReplace.h"
+#include "app/shell/BaseForm.h"
+#include "platform/commondialog/CommonDialog.h"
+#include "platform/msgbox/MsgBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+#include "GeneratedChart.h"
+#include "ProgramSupport.h"
+
+using namespace vellumora;
+
+namespace {
+
+// Routines of one nine-box group and a block saying "A" each.
+QString DocumentMake(int routines)
+{
+    QStringList lines = {QStringLiteral("&&document")};
+    for (int c = 0; c < routines; ++c) {
+        lines << QStringLiteral("&&routine") << QStringLiteral("&&text") << QStringLiteral("受注処理%1").arg(c);
+        benchsupport::Group(lines, c);
+        lines << QStringLiteral("&&block") << QStringLiteral("&&text") << QStringLiteral("A");
+        lines << QStringLiteral("&&end-routine");
+    }
+    lines << QStringLiteral("&&end-document");
+    return benchsupport::DocumentWrite(QStringLiteral("one-match-%1.txt").arg(routines), lines);
+}
+
+// The boxes whose text is exactly text, over every canvas.
+int BoxesSaying(const QString& text)
+{
+    int count = 0;
+    for (std::size_t c = 1; c < B.size(); ++c)
+        for (const BoxRecord& box : B[c].BoxList)
+            count += box.garbage == -1 && box.text.text == text ? 1 : 0;
+    return count;
+}
+
+// Whether a slide of a canvas window or of the dialog is still under way.
+bool Sliding(const QWidget* dialog)
+{
+    if (SlideRunning(dialog))
+        return true;
+    for (std::size_t c = 1; c < B.size(); ++c)
+        if (const CanvasSurface* form = B[c].form.data())
+            if (SlideRunning(form->parentWidget()) || SlideRunning(form))
+                return true;
+    return false;
+}
+
+// Runs a command, the events it leaves and the slides it starts to their end; the CPU seconds of
+// the program, without those of looking for slides under way.
+double Timed(const std::function<void()>& command, const QWidget* dialog = nullptr)
+{
+    const double before = benchsupport::CpuSeconds();
+    command();
+    QCoreApplication::processEvents();
+    double looking = 0;
+    const bool ended = QTest::qWaitFor(
+        [dialog, &looking] {
+            const double from = benchsupport::CpuSeconds();
+            const bool still = Sliding(dialog);
+            looking += benchsupport::CpuSeconds() - from;
+            return !still;
+        },
+        3600 * 1000);
+    QCoreApplication::processEvents();
+    return ended ? benchsupport::CpuSeconds() - before - looking : -1;
+}
+
+void BM_SearchAndReplaceAcrossCanvases(benchmark::State& state)
+{
+    const int routines = static_cast<int>(state.range(0));
+    const QString path = DocumentMake(routines);
+    BaseForm main;
+    main.resize(1024, 768);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QCoreApplication::processEvents();
+    ApplicationGlobals.SearchSettings = SearchSettingsRecord::Default;
+
+    for (auto _ : state) {
+        SetModifyFlag(false);
+        platform::commondialog::QueueFileName(path);
+        state.counters["open_cpu_s"] = Timed([&] { main.Menu_FileOpen_Click(); });
+        if (BoxesSaying(QStringLiteral("A")) != routines) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+
+        main.Menu_EditReplace_Click();
+        auto* dialog = main.findChild<SearchReplace*>();
+        if (!dialog) {
+            state.SkipWithError("the dialog did not open");
+            return;
+        }
+        dialog->cmbSearchText->setEditText(QStringLiteral("A"));
+        dialog->cmbReplaceText->setEditText(QStringLiteral("AX"));
+        QCoreApplication::processEvents();
+
+        state.counters["search_cpu_s"] = Timed([dialog] { dialog->cmdSearch_Click(); }, dialog);
+        state.counters["search_next_cpu_s"] = Timed([dialog] { dialog->cmdSearch_Click(); }, dialog);
+        state.counters["replace_cpu_s"] = Timed([dialog] { dialog->cmdReplace_Click(); }, dialog);
+        const double all = Timed([dialog] { dialog->cmdReplaceAll_Click(); }, dialog);
+        state.counters["replace_all_cpu_s"] = all;
+        state.counters["ratio"] = all / state.counters["open_cpu_s"];
+        // 次を検索 showed the first match, 置換 the second; 全て置換 replaced the rest.
+        state.counters["replaced"] = BoxesSaying(QStringLiteral("AX"));
+        state.SetIterationTime(all);
+
+        platform::msgbox::ClearQueue();
+        state.counters["close_cpu_s"] = Timed([dialog] { dialog->cmdCancel_Click(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.counters["undo_cpu_s"] = Timed([&] { main.Menu_EditUndo_Click(); });
+        state.counters["undone"] = BoxesSaying(QStringLiteral("A"));
+    }
+    SetModifyFlag(false);
+    ApplicationGlobals.DocumentName.clear();
+    CanvasesRelease(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_SearchAndReplaceAcrossCanvases)
+    ->ArgName("canvases")
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return benchsupport::ProgramBenchmarksRun(argc, argv);
+}
