@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace platform::filesystem {
@@ -111,62 +113,183 @@ void SetRights(acl_entry_t entry, unsigned rights)
     acl_set_permset(entry, permissions);
 }
 
-// The ACL to give a file whose group could not be made the original's (group): the file's group
-// is then the user's own, whose members used the file as everyone else did, so the owning group's
-// entry gets what everyone else had, and the old group's rights go into a named entry of that
-// group, where they differ. Every named entry keeps what it could use, so the mask, the union of
-// their rights, gives nobody more. Null when it cannot be made.
-acl_t GroupRightsKept(acl_t original, gid_t group)
+// Who may use a file, as the host's check of its access ACL decides: its owner by the owner's
+// entry, a named user by theirs, anyone in a group that has entries (the owning group's, named
+// ones) by those entries alone, even where everyone else may do more, and everyone else by the
+// last entry. Each right is the entry's as the mask lets it be used.
+struct Access {
+    unsigned ownerRights = 0;
+    std::map<uid_t, unsigned> users;
+    std::map<gid_t, std::vector<unsigned>> groups;
+    unsigned other = 0;
+};
+
+Access AccessOf(acl_t acl, gid_t owningGroup)
 {
-    acl_t copy = acl_dup(original);
-    if (!copy)
-        return nullptr;
+    Access access;
+    unsigned mask = 07;
     acl_entry_t entry;
-    acl_entry_t owningGroup = nullptr;
-    acl_entry_t other = nullptr;
-    acl_entry_t mask = nullptr;
-    acl_entry_t named = nullptr;
-    std::vector<acl_entry_t> namedEntries;
-    for (int which = ACL_FIRST_ENTRY; acl_get_entry(copy, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag;
+        if (acl_get_tag_type(entry, &tag) == 0 && tag == ACL_MASK)
+            mask = RightsOf(entry);
+    }
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
         acl_tag_t tag;
         if (acl_get_tag_type(entry, &tag) != 0)
             continue;
-        if (tag == ACL_GROUP_OBJ)
-            owningGroup = entry;
+        const unsigned rights = RightsOf(entry);
+        if (tag == ACL_USER_OBJ)
+            access.ownerRights = rights;
         else if (tag == ACL_OTHER)
-            other = entry;
-        else if (tag == ACL_MASK)
-            mask = entry;
-        else if (tag == ACL_USER || tag == ACL_GROUP)
-            namedEntries.push_back(entry);
-        if (tag == ACL_GROUP) {
-            auto* qualifier = static_cast<gid_t*>(acl_get_qualifier(entry));
-            if (qualifier && *qualifier == group)
-                named = entry;
+            access.other = rights;
+        else if (tag == ACL_GROUP_OBJ)
+            access.groups[owningGroup].push_back(rights & mask);
+        else if (tag == ACL_USER || tag == ACL_GROUP) {
+            void* qualifier = acl_get_qualifier(entry);
+            if (!qualifier)
+                continue;
+            if (tag == ACL_USER)
+                access.users[*static_cast<uid_t*>(qualifier)] = rights & mask;
+            else
+                access.groups[*static_cast<gid_t*>(qualifier)].push_back(rights & mask);
             acl_free(qualifier);
         }
     }
-    const unsigned limit = mask ? RightsOf(mask) : 07;
-    const unsigned groupRights = RightsOf(owningGroup) & limit;
-    const unsigned otherRights = RightsOf(other);
-    for (const acl_entry_t e : namedEntries)
-        SetRights(e, RightsOf(e) & limit);
-    SetRights(owningGroup, otherRights);
-    if (groupRights != otherRights) {
-        if (!named) {
-            if (acl_create_entry(&copy, &named) != 0 || acl_set_tag_type(named, ACL_GROUP) != 0 ||
-                acl_set_qualifier(named, &group) != 0) {
-                acl_free(copy);
-                return nullptr;
+    return access;
+}
+
+// Whether one of the entries allows all of what is asked at once (an open for reading and
+// writing asks both of one entry).
+bool Allows(const std::vector<unsigned>& entries, unsigned asked)
+{
+    return std::any_of(entries.begin(), entries.end(), [asked](unsigned rights) { return (rights & asked) == asked; });
+}
+
+// Whether a user other than the owner, in the groups given, may do all of what is asked at once.
+bool Grants(const Access& access, uid_t user, const std::vector<gid_t>& groups, unsigned asked)
+{
+    if (const auto named = access.users.find(user); named != access.users.end())
+        return (named->second & asked) == asked;
+    bool matched = false;
+    for (const gid_t group : groups) {
+        const auto entries = access.groups.find(group);
+        if (entries == access.groups.end())
+            continue;
+        if (Allows(entries->second, asked))
+            return true;
+        matched = true;
+    }
+    return !matched && (access.other & asked) == asked;
+}
+
+// Whether some user other than the owner may do with after what they may not with before, by
+// any groups they may be in. Named users are compared entry by entry (one named in only one of
+// the two counts as a gain). For what is asked, a user in the groups S gains where after allows
+// it through a group h of S while every entry before that matches S refuses it (S is h, with a
+// group refused before where h had none and everyone else was allowed), or through everyone
+// else's entry while before refused them (S empty) or refused a group that after no longer names.
+bool AnyoneGains(const Access& before, const Access& after)
+{
+    if (before.users.size() != after.users.size())
+        return true;
+    for (unsigned asked = 1; asked <= 07; ++asked) {
+        for (const auto& [user, rights] : after.users) {
+            const auto was = before.users.find(user);
+            if (was == before.users.end() || ((rights & asked) == asked && (was->second & asked) != asked))
+                return true;
+        }
+        std::vector<gid_t> refusedBefore;
+        for (const auto& [group, entries] : before.groups)
+            if (!Allows(entries, asked))
+                refusedBefore.push_back(group);
+        const bool otherBefore = (before.other & asked) == asked;
+        for (const auto& [group, entries] : after.groups) {
+            if (!Allows(entries, asked))
+                continue;
+            const auto was = before.groups.find(group);
+            if (was != before.groups.end() ? !Allows(was->second, asked) : !otherBefore || !refusedBefore.empty())
+                return true;
+        }
+        if ((after.other & asked) == asked) {
+            if (!otherBefore)
+                return true;
+            for (const gid_t group : refusedBefore)
+                if (!after.groups.contains(group))
+                    return true;
+        }
+    }
+    return false;
+}
+
+// The ACL to give a file whose group could not be made the original's (group): the file's group
+// is then another (newGroup, the user's own), whose members used the file as everyone else did,
+// or as its named entry let them, and that entry goes to the owning group; the old group's rights
+// go into a named entry of that group where they are needed. Every named entry keeps what it
+// could use, so the mask, the union of their rights, gives nobody more. Null where no such ACL
+// gives every user what they had and no more: an entry grants, so a member of both groups would
+// have what either may, and the old group's members, where it had less than the new one or than
+// everyone else, could not be kept out.
+acl_t GroupRightsKept(acl_t original, gid_t group, gid_t newGroup)
+{
+    const Access before = AccessOf(original, group);
+    // Without a named entry for the old group first, so that a file whose group had what
+    // everyone else had stays plain.
+    for (const bool namedEntry : {false, true}) {
+        acl_t copy = acl_dup(original);
+        if (!copy)
+            return nullptr;
+        acl_entry_t entry;
+        acl_entry_t owningGroup = nullptr;
+        acl_entry_t other = nullptr;
+        acl_entry_t mask = nullptr;
+        acl_entry_t named = nullptr;
+        acl_entry_t namedNew = nullptr;
+        std::vector<acl_entry_t> namedEntries;
+        for (int which = ACL_FIRST_ENTRY; acl_get_entry(copy, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+            acl_tag_t tag;
+            if (acl_get_tag_type(entry, &tag) != 0)
+                continue;
+            if (tag == ACL_GROUP_OBJ)
+                owningGroup = entry;
+            else if (tag == ACL_OTHER)
+                other = entry;
+            else if (tag == ACL_MASK)
+                mask = entry;
+            else if (tag == ACL_USER || tag == ACL_GROUP)
+                namedEntries.push_back(entry);
+            if (tag == ACL_GROUP) {
+                auto* qualifier = static_cast<gid_t*>(acl_get_qualifier(entry));
+                if (qualifier && *qualifier == group)
+                    named = entry;
+                if (qualifier && *qualifier == newGroup)
+                    namedNew = entry;
+                acl_free(qualifier);
             }
         }
-        SetRights(named, RightsOf(named) | groupRights);
-    }
-    if ((named || !namedEntries.empty()) && acl_calc_mask(&copy) != 0) {
+        const unsigned limit = mask ? RightsOf(mask) : 07;
+        const unsigned groupRights = RightsOf(owningGroup) & limit;
+        for (const acl_entry_t e : namedEntries)
+            SetRights(e, RightsOf(e) & limit);
+        SetRights(owningGroup, namedNew ? RightsOf(namedNew) : RightsOf(other));
+        bool made = true;
+        if (namedEntry || named) {
+            if (!named)
+                made = acl_create_entry(&copy, &named) == 0 && acl_set_tag_type(named, ACL_GROUP) == 0 &&
+                       acl_set_qualifier(named, &group) == 0;
+            if (made)
+                SetRights(named, RightsOf(named) | groupRights);
+        }
+        if (made && (named || !namedEntries.empty()))
+            made = acl_calc_mask(&copy) == 0;
+        if (made) {
+            const Access after = AccessOf(copy, newGroup);
+            if (!AnyoneGains(before, after) && !AnyoneGains(after, before))
+                return copy;
+        }
         acl_free(copy);
-        return nullptr;
     }
-    return copy;
+    return nullptr;
 }
 
 // Gives a file written to take another's place the other's owner; 0, or why the user may not
@@ -190,8 +313,10 @@ void GiveSpecialBits(int fd, mode_t special)
 }
 
 // What GiveReaders answers, beside the host's error numbers, where the group could not be given
-// and the file system keeps no ACL to hold the group's rights.
+// and the file system keeps no ACL to hold the group's rights, and where no ACL could keep who
+// may use the file without that group.
 constexpr int GroupNotKept = -1;
+constexpr int GroupRightsNotKept = -2;
 
 // The one place a file written to take another's place gets who may use it, once its owner is
 // settled (a change of owner or group would drop a set-user or set-group bit given before it):
@@ -200,13 +325,15 @@ constexpr int GroupNotKept = -1;
 // with it: the file's group is then the user's own, which must never gain what another group
 // had, and the other group must not lose it (GroupRightsKept). A file whose owner is not the
 // other's does not take its set-user bit.
-// Answers 0, GroupNotKept, or why the ACL could not be given: such a file must not take the
-// other's place. special receives the set-user, set-group and sticky bits given, for
-// GiveSpecialBits.
+// Answers 0, GroupNotKept, GroupRightsNotKept, or why the ACL could not be given: such a file
+// must not take the other's place. special receives the set-user, set-group and sticky bits
+// given, for GiveSpecialBits.
 int GiveReaders(int fd, const QString& target, const Readers& readers, mode_t& special)
 {
     struct stat now;
-    const uid_t owner = ::fstat(fd, &now) == 0 ? now.st_uid : ::geteuid();
+    if (::fstat(fd, &now) != 0)
+        return errno;
+    const uid_t owner = now.st_uid;
     int err = FaultFor(Seam().groupChange, target);
     if (err == 0 && ::fchown(fd, static_cast<uid_t>(-1), readers.group) != 0)
         err = errno;
@@ -219,9 +346,11 @@ int GiveReaders(int fd, const QString& target, const Readers& readers, mode_t& s
     ::fchmod(fd, mode);
     special = mode & 07000;
     const auto original = readers.acl ? readers.acl : HeldAcl(acl_from_mode(readers.mode));
-    const auto given = groupRefused && original ? HeldAcl(GroupRightsKept(original.get(), readers.group)) : original;
-    if (!given)
+    if (!original)
         return ENOMEM;
+    const auto given = groupRefused ? HeldAcl(GroupRightsKept(original.get(), readers.group, now.st_gid)) : original;
+    if (!given)
+        return GroupRightsNotKept;
     // A file with no more than its mode needs no ACL, but a file made in a folder with a default
     // ACL has one of its own, which the plain one from the mode replaces.
     const bool plain = acl_equiv_mode(given.get(), nullptr) == 0;
@@ -322,7 +451,7 @@ int CopyToNamed(int fd, const QString& target, QString& tempPath, mode_t special
         err = GiveOwner(out, target, readers.owner);
     if (err == 0)
         err = GiveReaders(out, target, readers, given);
-    if (err == GroupNotKept)
+    if (err == GroupNotKept || err == GroupRightsNotKept)
         err = EOPNOTSUPP;
     char buffer[65536];
     off_t offset = 0;
@@ -416,16 +545,22 @@ QString DocumentElsewhere() { return QStringLiteral("「名前を付けて保存
     throw vbrt::Error(E::PermissionDenied, procedure, text.arg(UserName(owner), target, elsewhere));
 }
 
-// A file of a group the user is not in, on a file system without ACLs, is not replaced where the
-// group's rights differ from everyone else's: the new file could only have the user's group, and
-// the group's members would lose their rights or others gain them.
-[[noreturn]] void RaiseGroupNotKept(const QString& procedure, const QString& target, gid_t group,
+// A file of a group the user is not in is not replaced where the new file, which can only have
+// another group, cannot keep who may use it: on a file system without ACLs where the group's
+// rights differ from everyone else's, and anywhere where the group had less than everyone else
+// or than the new group would get (kept, the group's members would lose their rights or others
+// gain them). err is GiveReaders' answer.
+[[noreturn]] void RaiseGroupNotKept(int err, const QString& procedure, const QString& target, gid_t group,
                                     const QString& elsewhere)
 {
+    const QString why = err == GroupRightsNotKept
+                            ? QStringLiteral("(グループ %1 の権限は、ほかのユーザーに権限を与えずには新しいファイルに残せません)")
+                                  .arg(GroupName(group))
+                            : QStringLiteral("(このファイルシステムでは、グループの権限を残せません)");
     throw vbrt::Error(E::PermissionDenied, procedure,
                       QStringLiteral("グループ %1 のファイルには、そのグループに属していないユーザーは上書きできません"
-                                     "(このファイルシステムでは、グループの権限を残せません)。%3 (%2)")
-                          .arg(GroupName(group), target, elsewhere));
+                                     "%4。%3 (%2)")
+                          .arg(GroupName(group), target, elsewhere, why));
 }
 
 // Why the user may not write the file, as a host error number; 0 when they may. The rename that
@@ -545,8 +680,8 @@ AtomicWriter::AtomicWriter(QString target, QString procedure, WriteTarget kind, 
     Drop();
     if (ownerRefused)
         RaiseAnotherUsersFile(procedure_, target_, readers.owner, elsewhere_);
-    if (err == GroupNotKept)
-        RaiseGroupNotKept(procedure_, target_, readers.group, elsewhere_);
+    if (err == GroupNotKept || err == GroupRightsNotKept)
+        RaiseGroupNotKept(err, procedure_, target_, readers.group, elsewhere_);
     RaiseHostError(err, procedure_, target_, Missing::File);
 }
 
@@ -589,8 +724,8 @@ void AtomicWriter::SetPermissionsOf(const QString& source)
     if (err == 0)
         err = GiveReaders(fd_, target_, readers, special);
     special_ = special;
-    if (err == GroupNotKept)
-        RaiseGroupNotKept(procedure_, target_, readers.group, elsewhere_);
+    if (err == GroupNotKept || err == GroupRightsNotKept)
+        RaiseGroupNotKept(err, procedure_, target_, readers.group, elsewhere_);
     if (err != 0)
         RaiseHostError(err, procedure_, err == ENOENT ? source : target_, Missing::File);
 }
@@ -660,6 +795,26 @@ void RenameWorkFile(const QString& source, const QString& destination)
 {
     if (::rename(N(source).constData(), N(destination).constData()) != 0)
         RaiseHostError(errno, QStringLiteral("MoveFile"), destination, Missing::Path);
+}
+
+unsigned AccessRights(const QString& path, unsigned user, const std::vector<unsigned>& groups)
+{
+    struct stat st;
+    Readers readers;
+    if (!Stat(path, st) || ReadersOf(st, -1, path, readers) != 0)
+        return 0;
+    const auto acl = readers.acl ? readers.acl : HeldAcl(acl_from_mode(readers.mode));
+    if (!acl)
+        return 0;
+    const Access access = AccessOf(acl.get(), readers.group);
+    const std::vector<gid_t> in(groups.begin(), groups.end());
+    unsigned rights = 0;
+    for (const unsigned right : {4u, 2u, 1u}) {
+        const bool granted = user == readers.owner ? (access.ownerRights & right) != 0 : Grants(access, user, in, right);
+        if (granted)
+            rights |= right;
+    }
+    return rights;
 }
 
 QString HiddenNameTarget(const QString& name)

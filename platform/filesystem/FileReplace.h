@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace platform::filesystem {
 
@@ -100,6 +101,12 @@ void RenameWorkFile(const QString& source, const QString& destination);
 // The name of the target whose hidden file beside it (see AtomicWriter) is named name; empty for
 // any other name. A target whose name is too long for the plain hidden name is not recognised.
 QString HiddenNameTarget(const QString& name);
+
+// The rights (read 4, write 2, execute 1) that the file at path gives a user in the groups
+// named, by its owner, its group, its mode and its access ACL, each right as the host's check
+// grants it (a process with the right to pass that check aside); 0 where the file cannot be
+// looked at.
+unsigned AccessRights(const QString& path, unsigned user, const std::vector<unsigned>& groups);
 
 // Testing seams: unnamed files off (the hidden named file of file systems without them), and a
 // call after each write of an AtomicWriter with its target and the bytes written so far.
