@@ -40,6 +40,7 @@ struct Seams {
     PathFault open;
     std::function<int(qint64 written, qint64 size)> write;
     std::function<void(const QString& target, qint64 written)> written;
+    std::function<void(const QString& target, AtomicStep step)> step;
     std::optional<uid_t> ownUser;
     bool unnamedFilesDisabled = false;
 };
@@ -48,6 +49,12 @@ Seams& Seam()
 {
     static Seams seams;
     return seams;
+}
+
+void Step(const QString& target, AtomicStep step)
+{
+    if (Seam().step)
+        Seam().step(target, step);
 }
 
 // The user the program writes for, as a file's or a folder's owner is compared with it.
@@ -437,13 +444,19 @@ int LinkUnnamed(int fd, const QString& target, QString& linked)
 }
 
 // Copies what was written to an unnamed file that cannot be linked into a named file beside the
-// target, with the unnamed file's owner, group, mode and ACL.
-int CopyToNamed(int fd, const QString& target, QString& tempPath, mode_t special)
+// target, with the unnamed file's owner, group, mode and ACL; a user's file is recorded (record)
+// as soon as it is made.
+int CopyToNamed(int fd, const QString& target, QString& tempPath, mode_t special,
+                std::optional<platform::system::HiddenFileRecord>* record)
 {
     mode_t given = 0; // the unnamed file's own set bits may have gone with its writes
     const int out = OpenNamedTempBeside(target, tempPath, 0600);
     if (out < 0)
         return errno;
+    if (record) {
+        record->emplace(tempPath, out);
+        Step(target, AtomicStep::Named);
+    }
     struct stat st;
     Readers readers;
     int err = ::fstat(fd, &st) == 0 ? ReadersOf(st, fd, {}, readers) : errno;
@@ -623,11 +636,17 @@ void SetAtomicWriteHook(std::function<void(const QString& target, qint64 written
     Seam().written = std::move(hook);
 }
 
+void SetAtomicStepHook(std::function<void(const QString& target, AtomicStep step)> hook)
+{
+    Seam().step = std::move(hook);
+}
+
 AtomicWriter::AtomicWriter(QString target, QString procedure, WriteTarget kind, QString elsewhere,
                            unsigned newFileMode)
     : procedure_(std::move(procedure)), elsewhere_(elsewhere.isEmpty() ? DocumentElsewhere() : std::move(elsewhere))
 {
     const bool document = kind == WriteTarget::Document;
+    document_ = document;
     // A work file's name is replaced as it is: a link there leads nowhere the program writes.
     target_ = document ? FileBehindLinks(target, procedure_) : std::move(target);
     struct stat st;
@@ -659,6 +678,10 @@ AtomicWriter::AtomicWriter(QString target, QString procedure, WriteTarget kind, 
     fd_ = OpenTempBeside(target_, tempPath_, newDocument ? static_cast<mode_t>(newFileMode & 0777) : 0600);
     if (fd_ < 0)
         RaiseWriteInFolder(errno, procedure_, target_);
+    if (document && !tempPath_.isEmpty()) {
+        hiddenFileRecord_.emplace(tempPath_, fd_);
+        Step(target_, AtomicStep::Named);
+    }
     if (newDocument)
         return;
     if (!document) {
@@ -693,6 +716,7 @@ void AtomicWriter::Drop()
     fd_ = -1;
     if (!tempPath_.isEmpty())
         ::unlink(N(tempPath_).constData());
+    hiddenFileRecord_.reset();
 }
 
 AtomicWriter::~AtomicWriter() { Drop(); }
@@ -760,21 +784,28 @@ void AtomicWriter::Commit(bool sync)
     GiveSpecialBits(fd_, special_);
     int err = !sync || ::fsync(fd_) == 0 ? 0 : errno;
     if (err == 0 && tempPath_.isEmpty()) {
-        // The unnamed file gets a name only now, for the moment until the rename.
+        // The unnamed file gets a name only now, for the moment until the rename; a user's file
+        // is recorded before it.
+        if (document_)
+            hiddenFileRecord_.emplace(HiddenNameBeside(target_), fd_);
         err = LinkUnnamed(fd_, target_, tempPath_);
+        if (err == 0 && document_)
+            Step(target_, AtomicStep::Named);
         if (err != 0 && err != ENOSPC && err != EDQUOT && err != EROFS)
-            err = CopyToNamed(fd_, target_, tempPath_, special_);
+            err = CopyToNamed(fd_, target_, tempPath_, special_, document_ ? &hiddenFileRecord_ : nullptr);
     }
     if (::close(fd_) != 0 && err == 0)
         err = errno;
     fd_ = -1;
     if (err == 0 && ::rename(N(tempPath_).constData(), N(target_).constData()) != 0)
         err = errno;
-    if (err != 0) {
-        if (!tempPath_.isEmpty())
-            ::unlink(N(tempPath_).constData());
+    if (err == 0 && document_)
+        Step(target_, AtomicStep::Placed);
+    if (err != 0 && !tempPath_.isEmpty())
+        ::unlink(N(tempPath_).constData());
+    hiddenFileRecord_.reset();
+    if (err != 0)
         RaiseWriteInFolder(err, procedure_, target_);
-    }
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, bool sync)

@@ -5,6 +5,7 @@
 // the work files of a run, replaced where they stand. Errors carry the file-system object's
 // numbers (see FileSystem.h).
 
+#include "platform/system/EndedCopies.h"
 #include "platform/system/System.h"
 
 #include <QByteArray>
@@ -46,7 +47,9 @@ enum class WriteTarget {
 // killed meanwhile leaves nothing beside the target; it gets a hidden name only for the moment
 // between Commit's link and its rename. A file system without unnamed files gets a hidden named
 // file instead. The hidden name is one fixed name per target, so a killed write leaves at most
-// one such file, and the next write of the target removes it.
+// one such file, and the next write of the target removes it. A user's file that gets such a
+// name is recorded in the run folder first (HiddenFileRecord; a named file as soon as it is
+// made), so that the start of a later copy removes what a killed write left there.
 // A document that is a symbolic link is written where the link leads; the link stays. A document
 // that has further names (hard links) is refused rather than parted from them, and so is one that
 // is read-only or that the user may not write, which the rename alone would not ask.
@@ -83,11 +86,13 @@ private:
     QString procedure_;
     QString elsewhere_;
     QString tempPath_; // empty while the file has no name
+    bool document_ = false;
     int fd_ = -1;
     unsigned special_ = 0; // set-user, set-group and sticky bits, given again after the writes
     qint64 written_ = 0;
     std::optional<platform::system::WriteInProgress> writing_{std::in_place};
     std::optional<platform::system::AbandonedOnEnd> abandoned_;
+    std::optional<platform::system::HiddenFileRecord> hiddenFileRecord_;
 };
 
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, bool sync = true);
@@ -112,6 +117,11 @@ unsigned AccessRights(const QString& path, unsigned user, const std::vector<unsi
 // call after each write of an AtomicWriter with its target and the bytes written so far.
 void SetUnnamedTemporaryFiles(bool enabled);
 void SetAtomicWriteHook(std::function<void(const QString& target, qint64 written)> hook);
+// The steps of a user's file's write at which the step hook is called: the file has its hidden
+// name beside the target (a named file once made, an unnamed one once linked), and it has taken
+// the target's place (its record of the hidden name still there). An empty hook calls nothing.
+enum class AtomicStep { Named, Placed };
+void SetAtomicStepHook(std::function<void(const QString& target, AtomicStep step)> hook);
 // Asked before each write of an atomic writer with the bytes written so far and the size of the
 // next piece; a non-zero host error number fails that write as the host would (a full disk, a
 // lost device), whoever runs the test. An empty hook restores plain writing.
