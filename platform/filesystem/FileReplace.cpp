@@ -41,6 +41,7 @@ struct Seams {
     std::function<int(qint64 written, qint64 size)> write;
     std::function<void(const QString& target, qint64 written)> written;
     std::function<void(const QString& target, AtomicStep step)> step;
+    std::function<std::optional<unsigned>(const QString& path)> documentGroup;
     std::optional<uid_t> ownUser;
     bool unnamedFilesDisabled = false;
 };
@@ -88,6 +89,8 @@ std::shared_ptr<std::remove_pointer_t<acl_t>> HeldAcl(acl_t acl)
 int ReadersOf(const struct stat& st, int fd, const QString& path, Readers& readers)
 {
     readers = {st.st_mode & 07777, st.st_uid, st.st_gid, nullptr};
+    if (const auto group = !path.isEmpty() && Seam().documentGroup ? Seam().documentGroup(path) : std::nullopt)
+        readers.group = static_cast<gid_t>(*group);
     const acl_t acl = fd >= 0 ? acl_get_fd(fd) : acl_get_file(N(path).constData(), ACL_TYPE_ACCESS);
     if (!acl)
         return NoAcls(errno) ? 0 : errno;
@@ -604,6 +607,11 @@ void SetAclChangeFault(std::function<int(const QString& target)> fault)
 void SetOwnerChangeFault(std::function<int(const QString& target)> fault)
 {
     Seam().ownerChange = std::move(fault);
+}
+
+void SetDocumentGroupFault(std::function<std::optional<unsigned>(const QString& path)> fault)
+{
+    Seam().documentGroup = std::move(fault);
 }
 
 void SetOwnUserFault(std::optional<unsigned> user)

@@ -144,6 +144,10 @@ void SetAclChangeFault(std::function<int(const QString& target)> fault);
 // (the save is then refused as for another user's file), whoever runs the test and whoever owns
 // the file. An empty hook restores the host's answer.
 void SetOwnerChangeFault(std::function<int(const QString& target)> fault);
+// The group the writer takes a document at path to have, in place of its own (none: its own), so
+// that a test's file counts as one of a group the user is not in, whoever runs the test. An empty
+// hook restores the host's answer.
+void SetDocumentGroupFault(std::function<std::optional<unsigned>(const QString& path)> fault);
 // Who the program takes itself to be where it compares a file's or a folder's owner with the
 // user it writes for: the files and folders a test makes then count as another user's, whoever
 // runs the test. An empty value restores the process's own user.

@@ -621,8 +621,6 @@ TEST_F(FileSystem, AGroupThatCannotBeGivenKeepsEveryReader)
         {"a colleague keeps what the mask let them use", atomically, "u::rw-,u:12345:rwx,g::rw-,m::r--,o::---", 0,
          "user::rw-,user:12345:r--,group::---,group:G:r--,mask::r--,other::---"},
         {"others had more than the mask let the group use", atomically, "u::rw-,u:12345:rw-,g::rw-,m::---,o::r--", 0, ""},
-        {"a group shut out while others read: its members may be in the user's group", atomically,
-         "u::rw-,g::r--,g:4242:---,m::r--,o::r--", 0, ""},
         {"a copy onto a file", copy, "u::rw-,g::r--,o::---", 0, "user::rw-,group::---,group:G:r--,mask::r--,other::---"},
         {"no ACLs: refused", atomically, "u::rw-,g::r--,o::---", ENOTSUP, ""},
         {"no ACLs, a copy onto a file: refused", copy, "u::rw-,g::rw-,o::---", ENOTSUP, ""},
@@ -666,16 +664,17 @@ TEST_F(FileSystem, AGroupThatCannotBeGivenKeepsEveryReader)
 // A save by the owner, who may not give the file its group, leaves every user, by the groups they
 // are in, what they had: the new file's group (the user's own), the old group, both or neither.
 // Where the old group had less than everyone else, no ACL keeps a member of both groups out, and
-// the save is refused, the file unchanged. What each user may do is read from the file's mode and
-// ACL, so the test runs alike for whoever runs it.
+// the save is refused, the file unchanged. The old file's group is one the user is not in by the
+// seam, and what each user may do is read from the file's mode and ACL, so the test runs alike
+// for whoever runs it.
 TEST_F(FileSystem, ASaveGivesNobodyAccessTheyDidNotHave)
 {
     if (!AclsHere())
         GTEST_SKIP() << "the file system holding the test folder has no ACLs";
     const unsigned own = testsupport::NewFileGroup(path());
-    const unsigned old = testsupport::OtherGroup(path()); // the seam says the user may not give it
+    const unsigned old = own + 1000; // the file's group, to the writer: one the user is not in
     const unsigned shut = own + 2000;
-    const unsigned someone = 54321;  // neither the owner nor named in the file
+    const unsigned someone = 54321; // neither the owner nor named in the file
     struct User {
         const char* why;
         std::vector<unsigned> groups;
@@ -708,18 +707,23 @@ TEST_F(FileSystem, ASaveGivesNobodyAccessTheyDidNotHave)
         const QString acl = QString(row.acl)
                                 .replace(":N:", QStringLiteral(":%1:").arg(own))
                                 .replace(":S:", QStringLiteral(":%1:").arg(shut));
-        testsupport::SetReaders(target, {old, 0600});
         ASSERT_TRUE(testsupport::SetAcl(target, acl));
+        // The old file's group is taken to be old while it is there; the new one's is the user's.
+        bool oldFile = true;
+        SetDocumentGroupFault([&](const QString& p) { return p == target && oldFile ? std::optional(old) : std::nullopt; });
         std::vector<unsigned> before;
         for (const User& user : users)
             before.push_back(AccessRights(target, someone, user.groups));
         SetGroupChangeFault([&](const QString& p) { return p == target ? EPERM : 0; });
         const QString raised = testsupport::RaisedText([&] { SaveOver(target); });
         SetGroupChangeFault({});
+        oldFile = !raised.isEmpty();
         EXPECT_EQ(raised.isEmpty(), row.saved) << raised.toStdString();
         EXPECT_EQ(read(target), row.saved ? "new" : "old");
+        EXPECT_EQ(testsupport::ReadersOf(target).group, own);
         for (std::size_t i = 0; i < std::size(users); ++i)
             EXPECT_EQ(AccessRights(target, someone, users[i].groups), before[i]) << users[i].why;
+        SetDocumentGroupFault({});
         QFile::remove(target);
     }
 }
