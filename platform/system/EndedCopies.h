@@ -108,10 +108,13 @@ void SharedFileGone(const QString& path);
 // recorded in this copy's run folder, with the device and inode of the file open at fd, for as
 // long as this object lives: from before the file takes that name until it has taken the
 // target's place or gone. The start of a later copy that removes the run folder of this one,
-// killed meanwhile, removes that file too, only while the name still leads to that very file,
-// one of this user's with no other name (RemoveWorkFilesOfEndedCopies). Nothing is recorded where
-// this copy works in no run folder, or the record cannot be written: the next write of the
-// target still removes the file.
+// killed meanwhile, removes that file too, only while the name still leads to that very file
+// (same device, inode and, where the file system tells, making time), a regular file with no
+// other name (RemoveWorkFilesOfEndedCopies). A file made under its hidden name has an inode only
+// once made, so it is recorded right after: a file found at that name without a record of its
+// inode cannot be told from one someone else put there, and stays. Nothing is recorded where this
+// copy works in no run folder, or the record cannot be written: the next write of the target
+// still removes the file.
 class HiddenFileRecord {
 public:
     HiddenFileRecord(const QString& path, int fd);
