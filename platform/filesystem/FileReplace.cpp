@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace platform::filesystem {
@@ -38,6 +40,8 @@ struct Seams {
     PathFault open;
     std::function<int(qint64 written, qint64 size)> write;
     std::function<void(const QString& target, qint64 written)> written;
+    std::function<void(const QString& target, AtomicStep step)> step;
+    std::function<std::optional<unsigned>(const QString& path)> documentGroup;
     std::optional<uid_t> ownUser;
     bool unnamedFilesDisabled = false;
 };
@@ -46,6 +50,12 @@ Seams& Seam()
 {
     static Seams seams;
     return seams;
+}
+
+void Step(const QString& target, AtomicStep step)
+{
+    if (Seam().step)
+        Seam().step(target, step);
 }
 
 // The user the program writes for, as a file's or a folder's owner is compared with it.
@@ -79,6 +89,8 @@ std::shared_ptr<std::remove_pointer_t<acl_t>> HeldAcl(acl_t acl)
 int ReadersOf(const struct stat& st, int fd, const QString& path, Readers& readers)
 {
     readers = {st.st_mode & 07777, st.st_uid, st.st_gid, nullptr};
+    if (const auto group = !path.isEmpty() && Seam().documentGroup ? Seam().documentGroup(path) : std::nullopt)
+        readers.group = static_cast<gid_t>(*group);
     const acl_t acl = fd >= 0 ? acl_get_fd(fd) : acl_get_file(N(path).constData(), ACL_TYPE_ACCESS);
     if (!acl)
         return NoAcls(errno) ? 0 : errno;
@@ -111,62 +123,183 @@ void SetRights(acl_entry_t entry, unsigned rights)
     acl_set_permset(entry, permissions);
 }
 
-// The ACL to give a file whose group could not be made the original's (group): the file's group
-// is then the user's own, whose members used the file as everyone else did, so the owning group's
-// entry gets what everyone else had, and the old group's rights go into a named entry of that
-// group, where they differ. Every named entry keeps what it could use, so the mask, the union of
-// their rights, gives nobody more. Null when it cannot be made.
-acl_t GroupRightsKept(acl_t original, gid_t group)
+// Who may use a file, as the host's check of its access ACL decides: its owner by the owner's
+// entry, a named user by theirs, anyone in a group that has entries (the owning group's, named
+// ones) by those entries alone, even where everyone else may do more, and everyone else by the
+// last entry. Each right is the entry's as the mask lets it be used.
+struct Access {
+    unsigned ownerRights = 0;
+    std::map<uid_t, unsigned> users;
+    std::map<gid_t, std::vector<unsigned>> groups;
+    unsigned other = 0;
+};
+
+Access AccessOf(acl_t acl, gid_t owningGroup)
 {
-    acl_t copy = acl_dup(original);
-    if (!copy)
-        return nullptr;
+    Access access;
+    unsigned mask = 07;
     acl_entry_t entry;
-    acl_entry_t owningGroup = nullptr;
-    acl_entry_t other = nullptr;
-    acl_entry_t mask = nullptr;
-    acl_entry_t named = nullptr;
-    std::vector<acl_entry_t> namedEntries;
-    for (int which = ACL_FIRST_ENTRY; acl_get_entry(copy, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag;
+        if (acl_get_tag_type(entry, &tag) == 0 && tag == ACL_MASK)
+            mask = RightsOf(entry);
+    }
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
         acl_tag_t tag;
         if (acl_get_tag_type(entry, &tag) != 0)
             continue;
-        if (tag == ACL_GROUP_OBJ)
-            owningGroup = entry;
+        const unsigned rights = RightsOf(entry);
+        if (tag == ACL_USER_OBJ)
+            access.ownerRights = rights;
         else if (tag == ACL_OTHER)
-            other = entry;
-        else if (tag == ACL_MASK)
-            mask = entry;
-        else if (tag == ACL_USER || tag == ACL_GROUP)
-            namedEntries.push_back(entry);
-        if (tag == ACL_GROUP) {
-            auto* qualifier = static_cast<gid_t*>(acl_get_qualifier(entry));
-            if (qualifier && *qualifier == group)
-                named = entry;
+            access.other = rights;
+        else if (tag == ACL_GROUP_OBJ)
+            access.groups[owningGroup].push_back(rights & mask);
+        else if (tag == ACL_USER || tag == ACL_GROUP) {
+            void* qualifier = acl_get_qualifier(entry);
+            if (!qualifier)
+                continue;
+            if (tag == ACL_USER)
+                access.users[*static_cast<uid_t*>(qualifier)] = rights & mask;
+            else
+                access.groups[*static_cast<gid_t*>(qualifier)].push_back(rights & mask);
             acl_free(qualifier);
         }
     }
-    const unsigned limit = mask ? RightsOf(mask) : 07;
-    const unsigned groupRights = RightsOf(owningGroup) & limit;
-    const unsigned otherRights = RightsOf(other);
-    for (const acl_entry_t e : namedEntries)
-        SetRights(e, RightsOf(e) & limit);
-    SetRights(owningGroup, otherRights);
-    if (groupRights != otherRights) {
-        if (!named) {
-            if (acl_create_entry(&copy, &named) != 0 || acl_set_tag_type(named, ACL_GROUP) != 0 ||
-                acl_set_qualifier(named, &group) != 0) {
-                acl_free(copy);
-                return nullptr;
+    return access;
+}
+
+// Whether one of the entries allows all of what is asked at once (an open for reading and
+// writing asks both of one entry).
+bool Allows(const std::vector<unsigned>& entries, unsigned asked)
+{
+    return std::any_of(entries.begin(), entries.end(), [asked](unsigned rights) { return (rights & asked) == asked; });
+}
+
+// Whether a user other than the owner, in the groups given, may do all of what is asked at once.
+bool Grants(const Access& access, uid_t user, const std::vector<gid_t>& groups, unsigned asked)
+{
+    if (const auto named = access.users.find(user); named != access.users.end())
+        return (named->second & asked) == asked;
+    bool matched = false;
+    for (const gid_t group : groups) {
+        const auto entries = access.groups.find(group);
+        if (entries == access.groups.end())
+            continue;
+        if (Allows(entries->second, asked))
+            return true;
+        matched = true;
+    }
+    return !matched && (access.other & asked) == asked;
+}
+
+// Whether some user other than the owner may do with after what they may not with before, by
+// any groups they may be in. Named users are compared entry by entry (one named in only one of
+// the two counts as a gain). For what is asked, a user in the groups S gains where after allows
+// it through a group h of S while every entry before that matches S refuses it (S is h, with a
+// group refused before where h had none and everyone else was allowed), or through everyone
+// else's entry while before refused them (S empty) or refused a group that after no longer names.
+bool AnyoneGains(const Access& before, const Access& after)
+{
+    if (before.users.size() != after.users.size())
+        return true;
+    for (unsigned asked = 1; asked <= 07; ++asked) {
+        for (const auto& [user, rights] : after.users) {
+            const auto was = before.users.find(user);
+            if (was == before.users.end() || ((rights & asked) == asked && (was->second & asked) != asked))
+                return true;
+        }
+        std::vector<gid_t> refusedBefore;
+        for (const auto& [group, entries] : before.groups)
+            if (!Allows(entries, asked))
+                refusedBefore.push_back(group);
+        const bool otherBefore = (before.other & asked) == asked;
+        for (const auto& [group, entries] : after.groups) {
+            if (!Allows(entries, asked))
+                continue;
+            const auto was = before.groups.find(group);
+            if (was != before.groups.end() ? !Allows(was->second, asked) : !otherBefore || !refusedBefore.empty())
+                return true;
+        }
+        if ((after.other & asked) == asked) {
+            if (!otherBefore)
+                return true;
+            for (const gid_t group : refusedBefore)
+                if (!after.groups.contains(group))
+                    return true;
+        }
+    }
+    return false;
+}
+
+// The ACL to give a file whose group could not be made the original's (group): the file's group
+// is then another (newGroup, the user's own), whose members used the file as everyone else did,
+// or as its named entry let them, and that entry goes to the owning group; the old group's rights
+// go into a named entry of that group where they are needed. Every named entry keeps what it
+// could use, so the mask, the union of their rights, gives nobody more. Null where no such ACL
+// gives every user what they had and no more: an entry grants, so a member of both groups would
+// have what either may, and the old group's members, where it had less than the new one or than
+// everyone else, could not be kept out.
+acl_t GroupRightsKept(acl_t original, gid_t group, gid_t newGroup)
+{
+    const Access before = AccessOf(original, group);
+    // Without a named entry for the old group first, so that a file whose group had what
+    // everyone else had stays plain.
+    for (const bool namedEntry : {false, true}) {
+        acl_t copy = acl_dup(original);
+        if (!copy)
+            return nullptr;
+        acl_entry_t entry;
+        acl_entry_t owningGroup = nullptr;
+        acl_entry_t other = nullptr;
+        acl_entry_t mask = nullptr;
+        acl_entry_t named = nullptr;
+        acl_entry_t namedNew = nullptr;
+        std::vector<acl_entry_t> namedEntries;
+        for (int which = ACL_FIRST_ENTRY; acl_get_entry(copy, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+            acl_tag_t tag;
+            if (acl_get_tag_type(entry, &tag) != 0)
+                continue;
+            if (tag == ACL_GROUP_OBJ)
+                owningGroup = entry;
+            else if (tag == ACL_OTHER)
+                other = entry;
+            else if (tag == ACL_MASK)
+                mask = entry;
+            else if (tag == ACL_USER || tag == ACL_GROUP)
+                namedEntries.push_back(entry);
+            if (tag == ACL_GROUP) {
+                auto* qualifier = static_cast<gid_t*>(acl_get_qualifier(entry));
+                if (qualifier && *qualifier == group)
+                    named = entry;
+                if (qualifier && *qualifier == newGroup)
+                    namedNew = entry;
+                acl_free(qualifier);
             }
         }
-        SetRights(named, RightsOf(named) | groupRights);
-    }
-    if ((named || !namedEntries.empty()) && acl_calc_mask(&copy) != 0) {
+        const unsigned limit = mask ? RightsOf(mask) : 07;
+        const unsigned groupRights = RightsOf(owningGroup) & limit;
+        for (const acl_entry_t e : namedEntries)
+            SetRights(e, RightsOf(e) & limit);
+        SetRights(owningGroup, namedNew ? RightsOf(namedNew) : RightsOf(other));
+        bool made = true;
+        if (namedEntry || named) {
+            if (!named)
+                made = acl_create_entry(&copy, &named) == 0 && acl_set_tag_type(named, ACL_GROUP) == 0 &&
+                       acl_set_qualifier(named, &group) == 0;
+            if (made)
+                SetRights(named, RightsOf(named) | groupRights);
+        }
+        if (made && (named || !namedEntries.empty()))
+            made = acl_calc_mask(&copy) == 0;
+        if (made) {
+            const Access after = AccessOf(copy, newGroup);
+            if (!AnyoneGains(before, after) && !AnyoneGains(after, before))
+                return copy;
+        }
         acl_free(copy);
-        return nullptr;
     }
-    return copy;
+    return nullptr;
 }
 
 // Gives a file written to take another's place the other's owner; 0, or why the user may not
@@ -190,8 +323,10 @@ void GiveSpecialBits(int fd, mode_t special)
 }
 
 // What GiveReaders answers, beside the host's error numbers, where the group could not be given
-// and the file system keeps no ACL to hold the group's rights.
+// and the file system keeps no ACL to hold the group's rights, and where no ACL could keep who
+// may use the file without that group.
 constexpr int GroupNotKept = -1;
+constexpr int GroupRightsNotKept = -2;
 
 // The one place a file written to take another's place gets who may use it, once its owner is
 // settled (a change of owner or group would drop a set-user or set-group bit given before it):
@@ -200,13 +335,15 @@ constexpr int GroupNotKept = -1;
 // with it: the file's group is then the user's own, which must never gain what another group
 // had, and the other group must not lose it (GroupRightsKept). A file whose owner is not the
 // other's does not take its set-user bit.
-// Answers 0, GroupNotKept, or why the ACL could not be given: such a file must not take the
-// other's place. special receives the set-user, set-group and sticky bits given, for
-// GiveSpecialBits.
+// Answers 0, GroupNotKept, GroupRightsNotKept, or why the ACL could not be given: such a file
+// must not take the other's place. special receives the set-user, set-group and sticky bits
+// given, for GiveSpecialBits.
 int GiveReaders(int fd, const QString& target, const Readers& readers, mode_t& special)
 {
     struct stat now;
-    const uid_t owner = ::fstat(fd, &now) == 0 ? now.st_uid : ::geteuid();
+    if (::fstat(fd, &now) != 0)
+        return errno;
+    const uid_t owner = now.st_uid;
     int err = FaultFor(Seam().groupChange, target);
     if (err == 0 && ::fchown(fd, static_cast<uid_t>(-1), readers.group) != 0)
         err = errno;
@@ -219,9 +356,11 @@ int GiveReaders(int fd, const QString& target, const Readers& readers, mode_t& s
     ::fchmod(fd, mode);
     special = mode & 07000;
     const auto original = readers.acl ? readers.acl : HeldAcl(acl_from_mode(readers.mode));
-    const auto given = groupRefused && original ? HeldAcl(GroupRightsKept(original.get(), readers.group)) : original;
-    if (!given)
+    if (!original)
         return ENOMEM;
+    const auto given = groupRefused ? HeldAcl(GroupRightsKept(original.get(), readers.group, now.st_gid)) : original;
+    if (!given)
+        return GroupRightsNotKept;
     // A file with no more than its mode needs no ACL, but a file made in a folder with a default
     // ACL has one of its own, which the plain one from the mode replaces.
     const bool plain = acl_equiv_mode(given.get(), nullptr) == 0;
@@ -308,13 +447,19 @@ int LinkUnnamed(int fd, const QString& target, QString& linked)
 }
 
 // Copies what was written to an unnamed file that cannot be linked into a named file beside the
-// target, with the unnamed file's owner, group, mode and ACL.
-int CopyToNamed(int fd, const QString& target, QString& tempPath, mode_t special)
+// target, with the unnamed file's owner, group, mode and ACL; a user's file is recorded (record)
+// as soon as it is made.
+int CopyToNamed(int fd, const QString& target, QString& tempPath, mode_t special,
+                std::optional<platform::system::HiddenFileRecord>* record)
 {
     mode_t given = 0; // the unnamed file's own set bits may have gone with its writes
     const int out = OpenNamedTempBeside(target, tempPath, 0600);
     if (out < 0)
         return errno;
+    if (record) {
+        record->emplace(tempPath, out);
+        Step(target, AtomicStep::Named);
+    }
     struct stat st;
     Readers readers;
     int err = ::fstat(fd, &st) == 0 ? ReadersOf(st, fd, {}, readers) : errno;
@@ -322,7 +467,7 @@ int CopyToNamed(int fd, const QString& target, QString& tempPath, mode_t special
         err = GiveOwner(out, target, readers.owner);
     if (err == 0)
         err = GiveReaders(out, target, readers, given);
-    if (err == GroupNotKept)
+    if (err == GroupNotKept || err == GroupRightsNotKept)
         err = EOPNOTSUPP;
     char buffer[65536];
     off_t offset = 0;
@@ -416,16 +561,22 @@ QString DocumentElsewhere() { return QStringLiteral("「名前を付けて保存
     throw vbrt::Error(E::PermissionDenied, procedure, text.arg(UserName(owner), target, elsewhere));
 }
 
-// A file of a group the user is not in, on a file system without ACLs, is not replaced where the
-// group's rights differ from everyone else's: the new file could only have the user's group, and
-// the group's members would lose their rights or others gain them.
-[[noreturn]] void RaiseGroupNotKept(const QString& procedure, const QString& target, gid_t group,
+// A file of a group the user is not in is not replaced where the new file, which can only have
+// another group, cannot keep who may use it: on a file system without ACLs where the group's
+// rights differ from everyone else's, and anywhere where the group had less than everyone else
+// or than the new group would get (kept, the group's members would lose their rights or others
+// gain them). err is GiveReaders' answer.
+[[noreturn]] void RaiseGroupNotKept(int err, const QString& procedure, const QString& target, gid_t group,
                                     const QString& elsewhere)
 {
+    const QString why = err == GroupRightsNotKept
+                            ? QStringLiteral("(グループ %1 の権限は、ほかのユーザーに権限を与えずには新しいファイルに残せません)")
+                                  .arg(GroupName(group))
+                            : QStringLiteral("(このファイルシステムでは、グループの権限を残せません)");
     throw vbrt::Error(E::PermissionDenied, procedure,
                       QStringLiteral("グループ %1 のファイルには、そのグループに属していないユーザーは上書きできません"
-                                     "(このファイルシステムでは、グループの権限を残せません)。%3 (%2)")
-                          .arg(GroupName(group), target, elsewhere));
+                                     "%4。%3 (%2)")
+                          .arg(GroupName(group), target, elsewhere, why));
 }
 
 // Why the user may not write the file, as a host error number; 0 when they may. The rename that
@@ -458,6 +609,11 @@ void SetOwnerChangeFault(std::function<int(const QString& target)> fault)
     Seam().ownerChange = std::move(fault);
 }
 
+void SetDocumentGroupFault(std::function<std::optional<unsigned>(const QString& path)> fault)
+{
+    Seam().documentGroup = std::move(fault);
+}
+
 void SetOwnUserFault(std::optional<unsigned> user)
 {
     Seam().ownUser = user ? std::optional<uid_t>(static_cast<uid_t>(*user)) : std::nullopt;
@@ -488,11 +644,17 @@ void SetAtomicWriteHook(std::function<void(const QString& target, qint64 written
     Seam().written = std::move(hook);
 }
 
+void SetAtomicStepHook(std::function<void(const QString& target, AtomicStep step)> hook)
+{
+    Seam().step = std::move(hook);
+}
+
 AtomicWriter::AtomicWriter(QString target, QString procedure, WriteTarget kind, QString elsewhere,
                            unsigned newFileMode)
     : procedure_(std::move(procedure)), elsewhere_(elsewhere.isEmpty() ? DocumentElsewhere() : std::move(elsewhere))
 {
     const bool document = kind == WriteTarget::Document;
+    document_ = document;
     // A work file's name is replaced as it is: a link there leads nowhere the program writes.
     target_ = document ? FileBehindLinks(target, procedure_) : std::move(target);
     struct stat st;
@@ -524,6 +686,10 @@ AtomicWriter::AtomicWriter(QString target, QString procedure, WriteTarget kind, 
     fd_ = OpenTempBeside(target_, tempPath_, newDocument ? static_cast<mode_t>(newFileMode & 0777) : 0600);
     if (fd_ < 0)
         RaiseWriteInFolder(errno, procedure_, target_);
+    if (document && !tempPath_.isEmpty()) {
+        hiddenFileRecord_.emplace(tempPath_, fd_);
+        Step(target_, AtomicStep::Named);
+    }
     if (newDocument)
         return;
     if (!document) {
@@ -545,8 +711,8 @@ AtomicWriter::AtomicWriter(QString target, QString procedure, WriteTarget kind, 
     Drop();
     if (ownerRefused)
         RaiseAnotherUsersFile(procedure_, target_, readers.owner, elsewhere_);
-    if (err == GroupNotKept)
-        RaiseGroupNotKept(procedure_, target_, readers.group, elsewhere_);
+    if (err == GroupNotKept || err == GroupRightsNotKept)
+        RaiseGroupNotKept(err, procedure_, target_, readers.group, elsewhere_);
     RaiseHostError(err, procedure_, target_, Missing::File);
 }
 
@@ -558,6 +724,7 @@ void AtomicWriter::Drop()
     fd_ = -1;
     if (!tempPath_.isEmpty())
         ::unlink(N(tempPath_).constData());
+    hiddenFileRecord_.reset();
 }
 
 AtomicWriter::~AtomicWriter() { Drop(); }
@@ -589,8 +756,8 @@ void AtomicWriter::SetPermissionsOf(const QString& source)
     if (err == 0)
         err = GiveReaders(fd_, target_, readers, special);
     special_ = special;
-    if (err == GroupNotKept)
-        RaiseGroupNotKept(procedure_, target_, readers.group, elsewhere_);
+    if (err == GroupNotKept || err == GroupRightsNotKept)
+        RaiseGroupNotKept(err, procedure_, target_, readers.group, elsewhere_);
     if (err != 0)
         RaiseHostError(err, procedure_, err == ENOENT ? source : target_, Missing::File);
 }
@@ -625,21 +792,28 @@ void AtomicWriter::Commit(bool sync)
     GiveSpecialBits(fd_, special_);
     int err = !sync || ::fsync(fd_) == 0 ? 0 : errno;
     if (err == 0 && tempPath_.isEmpty()) {
-        // The unnamed file gets a name only now, for the moment until the rename.
+        // The unnamed file gets a name only now, for the moment until the rename; a user's file
+        // is recorded before it.
+        if (document_)
+            hiddenFileRecord_.emplace(HiddenNameBeside(target_), fd_);
         err = LinkUnnamed(fd_, target_, tempPath_);
+        if (err == 0 && document_)
+            Step(target_, AtomicStep::Named);
         if (err != 0 && err != ENOSPC && err != EDQUOT && err != EROFS)
-            err = CopyToNamed(fd_, target_, tempPath_, special_);
+            err = CopyToNamed(fd_, target_, tempPath_, special_, document_ ? &hiddenFileRecord_ : nullptr);
     }
     if (::close(fd_) != 0 && err == 0)
         err = errno;
     fd_ = -1;
     if (err == 0 && ::rename(N(tempPath_).constData(), N(target_).constData()) != 0)
         err = errno;
-    if (err != 0) {
-        if (!tempPath_.isEmpty())
-            ::unlink(N(tempPath_).constData());
+    if (err == 0 && document_)
+        Step(target_, AtomicStep::Placed);
+    if (err != 0 && !tempPath_.isEmpty())
+        ::unlink(N(tempPath_).constData());
+    hiddenFileRecord_.reset();
+    if (err != 0)
         RaiseWriteInFolder(err, procedure_, target_);
-    }
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, bool sync)
@@ -660,6 +834,26 @@ void RenameWorkFile(const QString& source, const QString& destination)
 {
     if (::rename(N(source).constData(), N(destination).constData()) != 0)
         RaiseHostError(errno, QStringLiteral("MoveFile"), destination, Missing::Path);
+}
+
+unsigned AccessRights(const QString& path, unsigned user, const std::vector<unsigned>& groups)
+{
+    struct stat st;
+    Readers readers;
+    if (!Stat(path, st) || ReadersOf(st, -1, path, readers) != 0)
+        return 0;
+    const auto acl = readers.acl ? readers.acl : HeldAcl(acl_from_mode(readers.mode));
+    if (!acl)
+        return 0;
+    const Access access = AccessOf(acl.get(), readers.group);
+    const std::vector<gid_t> in(groups.begin(), groups.end());
+    unsigned rights = 0;
+    for (const unsigned right : {4u, 2u, 1u}) {
+        const bool granted = user == readers.owner ? (access.ownerRights & right) != 0 : Grants(access, user, in, right);
+        if (granted)
+            rights |= right;
+    }
+    return rights;
 }
 
 QString HiddenNameTarget(const QString& name)

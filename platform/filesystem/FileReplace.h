@@ -5,6 +5,7 @@
 // the work files of a run, replaced where they stand. Errors carry the file-system object's
 // numbers (see FileSystem.h).
 
+#include "platform/system/EndedCopies.h"
 #include "platform/system/System.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace platform::filesystem {
 
@@ -45,7 +47,9 @@ enum class WriteTarget {
 // killed meanwhile leaves nothing beside the target; it gets a hidden name only for the moment
 // between Commit's link and its rename. A file system without unnamed files gets a hidden named
 // file instead. The hidden name is one fixed name per target, so a killed write leaves at most
-// one such file, and the next write of the target removes it.
+// one such file, and the next write of the target removes it. A user's file that gets such a
+// name is recorded in the run folder first (HiddenFileRecord; a named file as soon as it is
+// made), so that the start of a later copy removes what a killed write left there.
 // A document that is a symbolic link is written where the link leads; the link stays. A document
 // that has further names (hard links) is refused rather than parted from them, and so is one that
 // is read-only or that the user may not write, which the rename alone would not ask.
@@ -82,11 +86,13 @@ private:
     QString procedure_;
     QString elsewhere_;
     QString tempPath_; // empty while the file has no name
+    bool document_ = false;
     int fd_ = -1;
     unsigned special_ = 0; // set-user, set-group and sticky bits, given again after the writes
     qint64 written_ = 0;
     std::optional<platform::system::WriteInProgress> writing_{std::in_place};
     std::optional<platform::system::AbandonedOnEnd> abandoned_;
+    std::optional<platform::system::HiddenFileRecord> hiddenFileRecord_;
 };
 
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, bool sync = true);
@@ -101,10 +107,21 @@ void RenameWorkFile(const QString& source, const QString& destination);
 // any other name. A target whose name is too long for the plain hidden name is not recognised.
 QString HiddenNameTarget(const QString& name);
 
+// The rights (read 4, write 2, execute 1) that the file at path gives a user in the groups
+// named, by its owner, its group, its mode and its access ACL, each right as the host's check
+// grants it (a process with the right to pass that check aside); 0 where the file cannot be
+// looked at.
+unsigned AccessRights(const QString& path, unsigned user, const std::vector<unsigned>& groups);
+
 // Testing seams: unnamed files off (the hidden named file of file systems without them), and a
 // call after each write of an AtomicWriter with its target and the bytes written so far.
 void SetUnnamedTemporaryFiles(bool enabled);
 void SetAtomicWriteHook(std::function<void(const QString& target, qint64 written)> hook);
+// The steps of a user's file's write at which the step hook is called: the file has its hidden
+// name beside the target (a named file once made, an unnamed one once linked), and it has taken
+// the target's place (its record of the hidden name still there). An empty hook calls nothing.
+enum class AtomicStep { Named, Placed };
+void SetAtomicStepHook(std::function<void(const QString& target, AtomicStep step)> hook);
 // Asked before each write of an atomic writer with the bytes written so far and the size of the
 // next piece; a non-zero host error number fails that write as the host would (a full disk, a
 // lost device), whoever runs the test. An empty hook restores plain writing.
@@ -127,6 +144,10 @@ void SetAclChangeFault(std::function<int(const QString& target)> fault);
 // (the save is then refused as for another user's file), whoever runs the test and whoever owns
 // the file. An empty hook restores the host's answer.
 void SetOwnerChangeFault(std::function<int(const QString& target)> fault);
+// The group the writer takes a document at path to have, in place of its own (none: its own), so
+// that a test's file counts as one of a group the user is not in, whoever runs the test. An empty
+// hook restores the host's answer.
+void SetDocumentGroupFault(std::function<std::optional<unsigned>(const QString& path)> fault);
 // Who the program takes itself to be where it compares a file's or a folder's owner with the
 // user it writes for: the files and folders a test makes then count as another user's, whoever
 // runs the test. An empty value restores the process's own user.

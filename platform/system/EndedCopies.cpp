@@ -222,6 +222,7 @@ struct Tree {
     QByteArray name;  // of a folder inside another
     std::vector<QByteArray> files;
     std::vector<Tree> folders;
+    std::vector<QByteArray> hiddenFileRecords;  // also among the files
 };
 
 // Removes what was found in the folder open at folder, and then the folder, named so in parent,
@@ -236,6 +237,88 @@ bool RemoveTree(int parent, const QByteArray& name, int folder, const Tree& tree
     for (const QByteArray& file : tree.files)
         ::unlinkat(folder, file.constData(), 0);
     return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+// A record of a hidden file (HiddenFileRecord) is named "<program>.<process id>." and this rest:
+// a number and an end that no work file has.
+constexpr char kHiddenFileRecordEnd[] = ".beside";
+
+bool IsHiddenFileRecordRest(QStringView rest)
+{
+    const QLatin1String end(kHiddenFileRecordEnd);
+    if (!rest.endsWith(end) || rest.size() == end.size())
+        return false;
+    const QStringView number = rest.first(rest.size() - end.size());
+    return std::all_of(number.begin(), number.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// Which file a record names: device, inode and, where the file system tells, when it was made (an
+// inode number freed by a removal is soon given to the next file made).
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long born = -1;
+};
+
+std::optional<FileIdentity> IdentityAt(int parent, const char* name, int flags, struct statx& st)
+{
+    constexpr unsigned wanted = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BTIME;
+    if (::statx(parent, name, flags, wanted, &st) != 0)
+        return std::nullopt;
+    FileIdentity identity;
+    identity.device = ::makedev(st.stx_dev_major, st.stx_dev_minor);
+    identity.inode = st.stx_ino;
+    if (st.stx_mask & STATX_BTIME)
+        identity.born = Nanoseconds(st.stx_btime);
+    return identity;
+}
+
+// A record's text: the identity on the first line, then the file's absolute path as its bytes.
+QByteArray RecordText(const FileIdentity& identity, const QByteArray& path)
+{
+    return QByteArray::number(identity.device) + ' ' + QByteArray::number(identity.inode) + ' ' +
+           QByteArray::number(identity.born) + '\n' + path;
+}
+
+// Removes the hidden file that the record name in the run folder open at folder names, only while
+// its name still leads to the very file the copy made (whoever owns it now: a save by a process
+// that may change owners gives it the document's owner), a regular file with no other name, under
+// a hidden name of a write (HiddenNameTarget). Anything else at that name stays: what a later
+// write put there, a file the user made, a link.
+void RemoveRecordedHiddenFile(int folder, const QByteArray& record)
+{
+    const Descriptor fd(::openat(folder, record.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0)
+        return;
+    char buffer[8192];
+    const ssize_t size = ::read(fd.get(), buffer, sizeof buffer);
+    if (size <= 0 || size == ssize_t(sizeof buffer))
+        return;
+    const QByteArray text(buffer, size);
+    const qsizetype lineEnd = text.indexOf('\n');
+    const QList<QByteArray> numbers = text.left(lineEnd).split(' ');
+    const QByteArray path = text.mid(lineEnd + 1);
+    const qsizetype slash = path.lastIndexOf('/');
+    if (lineEnd < 0 || numbers.size() != 3 || !path.startsWith('/') || slash + 1 >= path.size())
+        return;
+    FileIdentity recorded;
+    bool ok[3] = {false, false, false};
+    recorded.device = numbers[0].toULongLong(&ok[0]);
+    recorded.inode = numbers[1].toULongLong(&ok[1]);
+    recorded.born = numbers[2].toLongLong(&ok[2]);
+    const QByteArray name = path.mid(slash + 1);
+    if (!ok[0] || !ok[1] || !ok[2] || filesystem::HiddenNameTarget(QFile::decodeName(name)).isEmpty())
+        return;
+    const QByteArray folderPath = path.left(std::max<qsizetype>(slash, 1));
+    const Descriptor parent(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct statx st {};
+    const std::optional<FileIdentity> now =
+        parent.get() < 0 ? std::nullopt : IdentityAt(parent.get(), name.constData(), AT_SYMLINK_NOFOLLOW, st);
+    if (!now || !S_ISREG(st.stx_mode) || st.stx_nlink != 1 || now->device != recorded.device ||
+        now->inode != recorded.inode || (now->born >= 0 && recorded.born >= 0 && now->born != recorded.born))
+        return;
+    ::unlinkat(parent.get(), name.constData(), 0);
 }
 
 // The shapes, each expression made to match a whole name.
@@ -276,6 +359,13 @@ public:
     {
         return name.startsWith(QLatin1Char(kStartingMark)) ? RunFolder(name.mid(1)) : 0;
     }
+    // The process id of a record of a hidden file (HiddenFileRecord); else 0.
+    pid_t HiddenFileRecordOf(const QString& name) const
+    {
+        QStringView rest;
+        const pid_t id = ProcessIdOf(name, program_, &rest);
+        return id != 0 && IsHiddenFileRecordRest(rest) ? id : 0;
+    }
 
 private:
     static QRegularExpression Whole(const QRegularExpression& e)
@@ -314,6 +404,11 @@ bool RunFolderTree(int fd, pid_t id, const Shapes& shapes, Tree& tree)
             return false;
         if (S_ISREG(entry.st.st_mode) && shapes.WorkFile(entry.name) == id) {
             tree.files.push_back(entry.bytes);
+            continue;
+        }
+        if (S_ISREG(entry.st.st_mode) && shapes.HiddenFileRecordOf(entry.name) == id) {
+            tree.files.push_back(entry.bytes);
+            tree.hiddenFileRecords.push_back(entry.bytes);
             continue;
         }
         Tree inside;
@@ -366,9 +461,12 @@ int RemoveLeftOvers(const QString& folder, const WorkFileShapes& given, Sweep sw
         // taken is held while the folder goes, so that no copy starts working there meanwhile.
         const Descriptor run(OpenFolderAsSeen(fd.get(), entry));
         Tree tree;
-        if (run.get() >= 0 && LockFolder(run.get()) && RunFolderTree(run.get(), id, shapes, tree) &&
-            (!starting || (tree.files.empty() && tree.folders.empty())) &&
-            RemoveTree(fd.get(), entry.bytes, run.get(), tree))
+        if (run.get() < 0 || !LockFolder(run.get()) || !RunFolderTree(run.get(), id, shapes, tree) ||
+            (starting && !(tree.files.empty() && tree.folders.empty())))
+            continue;
+        for (const QByteArray& record : tree.hiddenFileRecords)
+            RemoveRecordedHiddenFile(run.get(), record);
+        if (RemoveTree(fd.get(), entry.bytes, run.get(), tree))
             ++removed;
     }
     return removed;
@@ -533,6 +631,7 @@ bool RemoveFolder(const MadeFolder& made)
 struct RecordedFolder {
     MadeFolder folder;
     int lock = -1;
+    QString namePrefix;  // of the work files in it, "<program>.<process id>."
 };
 
 // What this copy made for its work, by path.
@@ -540,6 +639,7 @@ struct ThisCopysWork {
     std::mutex mutex;
     std::vector<RecordedFolder> folders;
     std::set<std::string> files;
+    std::uint64_t hiddenFileRecords = 0;  // made so far, to name the next
 };
 
 ThisCopysWork& Work()
@@ -627,7 +727,7 @@ std::optional<MadeFolder> WorkFolderMade(const QString& parent, const QString& n
     made->path = info.path() + QLatin1Char('/') + QFile::decodeName(QByteArray::fromStdString(name));
     ThisCopysWork& work = Work();
     const std::lock_guard lock(work.mutex);
-    work.folders.push_back({*made, fd.release()});
+    work.folders.push_back({*made, fd.release(), namePrefix});
     return made;
 }
 
@@ -663,6 +763,44 @@ void SharedFileGone(const QString& path)
     ThisCopysWork& work = Work();
     const std::lock_guard lock(work.mutex);
     work.files.erase(QFile::encodeName(path).toStdString());
+}
+
+HiddenFileRecord::HiddenFileRecord(const QString& path, int fd)
+{
+    struct statx st {};
+    const std::optional<FileIdentity> identity = IdentityAt(fd, "", AT_EMPTY_PATH, st);
+    if (!identity)
+        return;
+    ThisCopysWork& work = Work();
+    const std::lock_guard lock(work.mutex);
+    // The folder this copy works in: the last one made whose lock it still holds.
+    const auto run = std::find_if(work.folders.rbegin(), work.folders.rend(),
+                                  [](const RecordedFolder& folder) { return folder.lock >= 0; });
+    if (run == work.folders.rend())
+        return;
+    // Opened anew, so that the lock goes with the folder's own descriptor, never with this one.
+    Descriptor folder(::openat(run->lock, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray name = QFile::encodeName(run->namePrefix) + QByteArray::number(++work.hiddenFileRecords) +
+                            kHiddenFileRecordEnd;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const Descriptor out(::openat(folder.get(), name.constData(), flags, 0600));
+    if (out.get() < 0)
+        return;
+    const QByteArray text = RecordText(*identity, QFile::encodeName(QFileInfo(path).absoluteFilePath()));
+    if (::write(out.get(), text.constData(), text.size()) != text.size()) {
+        ::unlinkat(folder.get(), name.constData(), 0);
+        return;
+    }
+    folder_ = folder.release();
+    name_ = name;
+}
+
+HiddenFileRecord::~HiddenFileRecord()
+{
+    if (folder_ < 0)
+        return;
+    ::unlinkat(folder_, name_.constData(), 0);
+    ::close(folder_);
 }
 
 void RemoveWorkOfThisCopy()

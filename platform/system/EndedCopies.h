@@ -41,7 +41,9 @@ struct WorkFileShapes {
 // ended as it made it, still empty under its starting name (the run folder's name with a "."
 // before it) with its lock free a minute after it was made (Now). Only this user's entries, never
 // this process's. A link is never followed nor removed, and a folder holding anything else stays
-// whole. Gives the number of entries removed.
+// whole. A hidden file that such a copy recorded in its run folder (HiddenFileRecord) goes with
+// the folder, while its name still leads to the file the copy made. Gives the number of entries
+// removed.
 int RemoveWorkFilesOfEndedCopies(const QString& folder, const WorkFileShapes& shapes);
 // The same for the folder the user's copies share their exchange files in: only work files go.
 int RemoveExchangeFilesOfEndedCopies(const QString& folder, const WorkFileShapes& shapes);
@@ -102,6 +104,29 @@ void SetBeforeFolderLocked(std::function<void(const QString& path)> seam);
 void WorkFolderLeft(const MadeFolder& folder);
 void SharedFileNamed(const QString& path);
 void SharedFileGone(const QString& path);
+// The hidden file that a write of a user's file names beside its target (see AtomicWriter),
+// recorded in this copy's run folder, with the device and inode of the file open at fd, for as
+// long as this object lives: from before the file takes that name until it has taken the
+// target's place or gone. The start of a later copy that removes the run folder of this one,
+// killed meanwhile, removes that file too, only while the name still leads to that very file
+// (same device, inode and, where the file system tells, making time), a regular file with no
+// other name (RemoveWorkFilesOfEndedCopies). A file made under its hidden name has an inode only
+// once made, so it is recorded right after: a file found at that name without a record of its
+// inode cannot be told from one someone else put there, and stays. Nothing is recorded where this
+// copy works in no run folder, or the record cannot be written: the next write of the target
+// still removes the file.
+class HiddenFileRecord {
+public:
+    HiddenFileRecord(const QString& path, int fd);
+    ~HiddenFileRecord();
+    HiddenFileRecord(const HiddenFileRecord&) = delete;
+    HiddenFileRecord& operator=(const HiddenFileRecord&) = delete;
+
+private:
+    int folder_ = -1;  // the run folder, open
+    QByteArray name_;  // of the record in it
+};
+
 // Removes what the copy made, and forgets it: each folder with everything in it (RemoveMadeFolder),
 // its lock given up only after it went, each shared file (a link at its name as itself). Touches nothing but the file system and the
 // record, so it may run on any thread.

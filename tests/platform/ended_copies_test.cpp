@@ -1,3 +1,4 @@
+#include "platform/filesystem/FileReplace.h"
 #include "platform/system/EndedCopies.h"
 #include "platform/system/System.h"
 
@@ -15,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::system::RemoveExchangeFilesOfEndedCopies;
@@ -416,4 +419,68 @@ TEST_F(EndedCopies, ASweepWhileACopyMakesItsRunFolderLeavesIt)
     }
     running.kill();
     running.waitForFinished();
+}
+
+// A copy killed while a save of a user's file had its hidden name beside the document leaves that
+// file there; the start of a later copy, which removes the killed copy's run folder, removes it
+// too, by the record the copy made before it gave the name. Only the file the copy made goes: a
+// file put at the name since (by hand, or the next save of another copy) stays, and so does one
+// at the name once the copy had put its own in the document's place.
+TEST_F(EndedCopies, AKilledSavesHiddenFileGoesWithItsRunFolderAndNothingElse)
+{
+    using platform::filesystem::AtomicStep;
+    QDir().mkpath(path("tmp"));
+    const QString document = write("docs/t.txt", "old");
+    const QString hidden = path("docs/.t.txt.saving");
+    struct Row {
+        const char* why;
+        bool unnamedFiles;
+        AtomicStep killedAt;
+        bool planted;      // a file of the user's put at the hidden name after the kill
+        const char* text;  // the document's, after
+    };
+    const Row rows[] = {
+        {"killed once the unnamed file was named", true, AtomicStep::Named, false, "old"},
+        {"killed once the hidden named file was made", false, AtomicStep::Named, false, "old"},
+        {"the same, a file put at the name since", true, AtomicStep::Named, true, "old"},
+        {"killed once the file was in place, a file put at the name since", true, AtomicStep::Placed, true, "new"},
+        {"the same through a hidden named file", false, AtomicStep::Placed, true, "new"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        write("docs/t.txt", "old");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const auto made = WorkFolderMade(path("tmp"), QStringLiteral("vellumora.%1.").arg(::getpid()));
+            if (!made)
+                ::_exit(1);
+            platform::filesystem::SetUnnamedTemporaryFiles(row.unnamedFiles);
+            platform::filesystem::SetAtomicStepHook([&](const QString&, AtomicStep step) {
+                if (step == row.killedAt)
+                    ::raise(SIGKILL);
+            });
+            platform::filesystem::WriteFileAtomically(document, "new");
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_EQ(QFileInfo::exists(hidden), row.killedAt == AtomicStep::Named);
+        if (row.planted) {
+            // Made beside first, so that it cannot take the inode of the file it replaces.
+            write("docs/planted", "the user's");
+            ASSERT_TRUE(::rename(QFile::encodeName(path("docs/planted")).constData(), QFile::encodeName(hidden).constData()) == 0);
+        }
+        EXPECT_EQ(QDir(path("tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+
+        EXPECT_EQ(RemoveWorkFilesOfEndedCopies(path("tmp"), Shapes()), 1);
+        EXPECT_EQ(QDir(path("tmp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_EQ(read(document), QByteArray(row.text));
+        EXPECT_EQ(QFileInfo::exists(hidden), row.planted);
+        if (row.planted) {
+            EXPECT_EQ(read(hidden), QByteArray("the user's"));
+        }
+        QFile::remove(hidden);
+    }
 }

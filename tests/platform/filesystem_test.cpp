@@ -590,10 +590,13 @@ TEST_F(FileSystem, ANewFileIsMadeAsAnyProgramMakesOneThere)
 // Where the group of a replaced file cannot be given (the user is not a member of it; the seam
 // says so whoever runs the test), nobody gains or loses access: the old group's rights, as far as
 // the mask let it use them, go into a named entry of that group where they differ from everyone
-// else's, the file's group, the user's own, gets what everyone else had, and every named entry
-// keeps what it could use. On a file system without ACLs (the seam again) such a file is refused,
-// naming the group and the next step, and stays as it was; one whose group had what everyone
-// else had needs no ACL and is saved. A copy onto a file takes its source's readers alike.
+// else's, the file's group, the user's own, gets what everyone else had (or what its named entry
+// gave it), and every named entry keeps what it could use. An entry grants and never keeps out:
+// where the old group, or another named one, had less than the user's group would get, a member
+// of both would gain, and the file is refused, naming the group and the next step, and stays as
+// it was. On a file system without ACLs (the seam again) every file that would need one is
+// refused so; one whose group had what everyone else had needs no ACL and is saved. A copy onto a
+// file takes its source's readers alike.
 TEST_F(FileSystem, AGroupThatCannotBeGivenKeepsEveryReader)
 {
     if (!AclsHere())
@@ -613,13 +616,11 @@ TEST_F(FileSystem, AGroupThatCannotBeGivenKeepsEveryReader)
          "user::rw-,group::---,group:G:r--,mask::r--,other::---"},
         {"the group may write, others read", atomically, "u::rw-,g::rw-,o::r--", 0,
          "user::rw-,group::r--,group:G:rw-,mask::rw-,other::r--"},
-        {"others may read, the group not", atomically, "u::rw-,g::---,o::r--", 0,
-         "user::rw-,group::r--,group:G:---,mask::r--,other::r--"},
+        {"others may read, the group not: a member of both would read", atomically, "u::rw-,g::---,o::r--", 0, ""},
         {"the group has what others have", atomically, "u::rw-,g::r--,o::r--", 0, "user::rw-,group::r--,other::r--"},
         {"a colleague keeps what the mask let them use", atomically, "u::rw-,u:12345:rwx,g::rw-,m::r--,o::---", 0,
          "user::rw-,user:12345:r--,group::---,group:G:r--,mask::r--,other::---"},
-        {"others had more than the mask let anyone named", atomically, "u::rw-,u:12345:rw-,g::rw-,m::---,o::r--", 0,
-         "user::rw-,user:12345:---,group::r--,group:G:---,mask::r--,other::r--"},
+        {"others had more than the mask let the group use", atomically, "u::rw-,u:12345:rw-,g::rw-,m::---,o::r--", 0, ""},
         {"a copy onto a file", copy, "u::rw-,g::r--,o::---", 0, "user::rw-,group::---,group:G:r--,mask::r--,other::---"},
         {"no ACLs: refused", atomically, "u::rw-,g::r--,o::---", ENOTSUP, ""},
         {"no ACLs, a copy onto a file: refused", copy, "u::rw-,g::rw-,o::---", ENOTSUP, ""},
@@ -641,10 +642,12 @@ TEST_F(FileSystem, AGroupThatCannotBeGivenKeepsEveryReader)
         if (after.isEmpty()) {
             const struct group* named = ::getgrgid(group);
             const QString groupName = named ? QString::fromLocal8Bit(named->gr_name) : QString::number(group);
+            const QString why = row.aclRefusal ? QStringLiteral("このファイルシステムでは、グループの権限を残せません")
+                                               : QStringLiteral("グループ %1 の権限は、ほかのユーザーに権限を与えずには"
+                                                                "新しいファイルに残せません").arg(groupName);
             EXPECT_EQ(raised, QStringLiteral("グループ %1 のファイルには、そのグループに属していないユーザーは上書きできません"
-                                             "(このファイルシステムでは、グループの権限を残せません)。"
-                                             "「名前を付けて保存」で別のファイルに保存してください。 (%2)")
-                                  .arg(groupName, target));
+                                             "(%3)。「名前を付けて保存」で別のファイルに保存してください。 (%2)")
+                                  .arg(groupName, target, why));
             EXPECT_EQ(read(target), "old");
         } else {
             EXPECT_EQ(raised, QString());
@@ -654,6 +657,73 @@ TEST_F(FileSystem, AGroupThatCannotBeGivenKeepsEveryReader)
         }
         QFile::remove(path("source.txt")); // a refused copy leaves its source
         EXPECT_EQ(listing(), QStringList({"doc.txt"}));
+        QFile::remove(target);
+    }
+}
+
+// A save by the owner, who may not give the file its group, leaves every user, by the groups they
+// are in, what they had: the new file's group (the user's own), the old group, both or neither.
+// Where the old group had less than everyone else, no ACL keeps a member of both groups out, and
+// the save is refused, the file unchanged. The old file's group is one the user is not in by the
+// seam, and what each user may do is read from the file's mode and ACL, so the test runs alike
+// for whoever runs it.
+TEST_F(FileSystem, ASaveGivesNobodyAccessTheyDidNotHave)
+{
+    if (!AclsHere())
+        GTEST_SKIP() << "the file system holding the test folder has no ACLs";
+    const unsigned own = testsupport::NewFileGroup(path());
+    const unsigned old = own + 1000; // the file's group, to the writer: one the user is not in
+    const unsigned shut = own + 2000;
+    const unsigned someone = 54321; // neither the owner nor named in the file
+    struct User {
+        const char* why;
+        std::vector<unsigned> groups;
+    };
+    const User users[] = {
+        {"in the saver's group", {own}},
+        {"in the old group", {old}},
+        {"in both", {own, old}},
+        {"in neither", {}},
+        {"in the saver's group and a group shut out", {own, shut}},
+    };
+    struct Row {
+        const char* why;
+        QString acl; // O the old group, N the saver's, S another; mode bits where there are no names
+        bool saved;
+    };
+    const Row rows[] = {
+        {"0604: the group shut out, everyone else reads", "u::rw-,g::---,o::r--", false},
+        {"0640", "u::rw-,g::r--,o::---", true},
+        {"0644", "u::rw-,g::r--,o::r--", true},
+        {"0660", "u::rw-,g::rw-,o::---", true},
+        {"0642: the group reads, everyone else writes", "u::rw-,g::r--,o::-w-", false},
+        {"0664", "u::rw-,g::rw-,o::r--", true},
+        {"the saver's group shut out by name", "u::rw-,g::r--,g:N:---,m::r--,o::r--", true},
+        {"another group shut out while everyone else reads", "u::rw-,g::rw-,g:S:---,m::rw-,o::r--", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const QString target = write("doc.txt", "old");
+        const QString acl = QString(row.acl)
+                                .replace(":N:", QStringLiteral(":%1:").arg(own))
+                                .replace(":S:", QStringLiteral(":%1:").arg(shut));
+        ASSERT_TRUE(testsupport::SetAcl(target, acl));
+        // The old file's group is taken to be old while it is there; the new one's is the user's.
+        bool oldFile = true;
+        SetDocumentGroupFault([&](const QString& p) { return p == target && oldFile ? std::optional(old) : std::nullopt; });
+        std::vector<unsigned> before;
+        for (const User& user : users)
+            before.push_back(AccessRights(target, someone, user.groups));
+        SetGroupChangeFault([&](const QString& p) { return p == target ? EPERM : 0; });
+        const QString raised = testsupport::RaisedText([&] { SaveOver(target); });
+        SetGroupChangeFault({});
+        oldFile = !raised.isEmpty();
+        EXPECT_EQ(raised.isEmpty(), row.saved) << raised.toStdString();
+        EXPECT_EQ(read(target), row.saved ? "new" : "old");
+        EXPECT_EQ(testsupport::ReadersOf(target).group, own);
+        for (std::size_t i = 0; i < std::size(users); ++i)
+            EXPECT_EQ(AccessRights(target, someone, users[i].groups), before[i]) << users[i].why;
+        SetDocumentGroupFault({});
         QFile::remove(target);
     }
 }

@@ -184,13 +184,17 @@ namespace {
 
 const char kChildTarget[] = "KILLED_SAVE_TARGET";
 const char kChildTemporary[] = "KILLED_SAVE_TEMPORARY";
+const char kChildNamed[] = "KILLED_SAVE_ONCE_NAMED";
 
-// Runs the killed save in a second copy; gives its process id once it has ended.
-qint64 RunKilledSave(const QString& target)
+// Runs the killed save in a second copy, killed while it writes the target or once the new file
+// has its hidden name beside the target; gives its process id once it has ended.
+qint64 RunKilledSave(const QString& target, bool onceNamed = false)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildTarget), target);
+    if (onceNamed)
+        env.insert(QString::fromLatin1(kChildNamed), QStringLiteral("1"));
     env.insert(QString::fromLatin1(kChildTemporary), platform::filesystem::TemporaryFolder());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -217,13 +221,20 @@ TEST(KilledSave, DISABLED_Child)
     qputenv("TMPDIR", qgetenv(kChildTemporary));
     UtilitiesInitialize();
     FileInterfaceInit();
-    platform::filesystem::SetAtomicWriteHook([target](const QString& file, qint64) {
+    const auto kill = [target](const QString& file) {
         if (file != target)
             return;
         printf("writing the target\n");
         fflush(stdout);
         ::raise(SIGKILL);
-    });
+    };
+    if (qEnvironmentVariableIsSet(kChildNamed))
+        platform::filesystem::SetAtomicStepHook([kill](const QString& file, platform::filesystem::AtomicStep step) {
+            if (step == platform::filesystem::AtomicStep::Named)
+                kill(file);
+        });
+    else
+        platform::filesystem::SetAtomicWriteHook([kill](const QString& file, qint64) { kill(file); });
     PadFileCreate(target);
     for (int i = 0; i < 2000; ++i)
         PadLineWrite(QStringLiteral("a line of the new document %1").arg(i));
@@ -231,15 +242,22 @@ TEST(KilledSave, DISABLED_Child)
     ADD_FAILURE() << "the save ended";
 }
 
+// Killed once the new file had its hidden name beside the document, the save leaves that file
+// until the next start removes it with the killed copy's folder.
 TEST_F(Bounds, AKilledSaveLeavesNothingBesideTheTargetAndTheNextStartRemovesItsWorkFiles)
 {
     const QString temporary = platform::filesystem::TemporaryFolder();
+    for (const bool onceNamed : {false, true})
     for (const char* name : {"doc.txt", "doc.pad"}) {
         SCOPED_TRACE(name);
+        SCOPED_TRACE(onceNamed ? "killed once the new file was named" : "killed while writing");
         QDir(path("docs")).removeRecursively();
         const QString target = write(QStringLiteral("docs/") + name, "the old document");
-        const qint64 child = RunKilledSave(target);
-        EXPECT_EQ(Listing(path("docs")), QStringList{QString::fromLatin1(name)}) << "no temporary file beside it";
+        const qint64 child = RunKilledSave(target, onceNamed);
+        const QString hidden = QStringLiteral(".%1.saving").arg(QString::fromLatin1(name));
+        const QStringList beside = onceNamed ? QStringList{hidden, QString::fromLatin1(name)}
+                                             : QStringList{QString::fromLatin1(name)};
+        EXPECT_EQ(Listing(path("docs")), beside);
         EXPECT_EQ(read(target), QByteArray("the old document"));
 
         // The killed copy's own folder stays; a ".pad" save had packed the document there.
@@ -254,6 +272,7 @@ TEST_F(Bounds, AKilledSaveLeavesNothingBesideTheTargetAndTheNextStartRemovesItsW
         // The next start of the program.
         UtilitiesInitialize();
         EXPECT_EQ(QDir(temporary).entryList(pattern, QDir::AllEntries | QDir::Hidden), QStringList());
+        EXPECT_EQ(Listing(path("docs")), QStringList{QString::fromLatin1(name)}) << "nothing beside it";
         EXPECT_TRUE(QDir(FileInterface.ZipWorkFolder).exists()) << "this copy's own work folder stays";
     }
 }
