@@ -620,8 +620,8 @@ TEST_F(PrintJobTest, AStopWhileTheWorkFilesAreWrittenEndsTheJob)
 TEST_F(PrintJobTest, AWaitOnAPrintSystemThatNeverAnswersEndsByCancelOrAsNoAnswer)
 {
     platform::report::SetDeliveryRecorder(nullptr);
-    const testsupport::SilentPrintSystem silent(path(QStringLiteral("silent.sock")));
-    ASSERT_TRUE(silent.Listening());
+    const testsupport::SilentPrintSystem silent;
+    ASSERT_TRUE(silent.Listening()) << silent.Failure().toStdString();
     // Each request reads where the print system is when it begins.
     qputenv("CUPS_SERVER", QFile::encodeName(silent.Path()));
     qputenv("LPDEST", "office");
