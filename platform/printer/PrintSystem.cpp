@@ -14,17 +14,14 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::printer {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// How often a request that waits on the print system looks up: whether it was cancelled, and
-// how long the print system has said nothing.
-constexpr double LookUpSeconds = 0.2;
 // A request still under way past every bound of its own is given up for lost.
 constexpr auto LostLimit = ConnectLimit + 3 * SilenceLimit;
 
@@ -40,8 +37,10 @@ std::chrono::milliseconds Silence()
 }
 
 // A request on a thread of its own. The calling thread waits for it and may cancel it; the
-// request's thread alone talks to the print system, and the CUPS library asks it, while it
-// waits, whether to wait on.
+// request's thread alone talks to the print system. Each wait of the CUPS library on the print
+// system lasts the whole silence limit and begins once the last part of what came has been read
+// (or the last part of what was sent has gone), so that an answer in parts is read whole however
+// far apart its parts come within the limit; a cancel cuts the connection under the wait.
 class Request final : public PendingRequest {
 public:
     bool Finished() const override
@@ -58,8 +57,11 @@ public:
 
     void Cancel() override
     {
+        const std::lock_guard lock(mutex_);
         cancelled_.store(true);
         std::atomic_ref<int>(connectCancel_).store(1);
+        if (socket_ >= 0)
+            ::shutdown(socket_, SHUT_RDWR);
     }
 
     bool Cancelled() const { return cancelled_.load(); }
@@ -85,50 +87,38 @@ public:
     // The CUPS library stops connecting once this holds 1.
     int* ConnectCancel() { return &connectCancel_; }
 
-    // A request to the print system begins: its silence counts from now.
-    void Heard() { heard_ = Clock::now(); }
-
-    // The file being sent in the request, whose reading shows that the print system takes it;
-    // -1 when none.
-    void Sending(int file)
+    // The connection's socket, which a cancel cuts, from when it is made until just before it is
+    // closed (-1): a socket number closed may be another file's the next moment.
+    void Connected(int socket)
     {
-        file_ = file;
-        sent_ = file < 0 ? 0 : ::lseek(file, 0, SEEK_CUR);
+        const std::lock_guard lock(mutex_);
+        socket_ = socket;
+        if (socket_ >= 0 && cancelled_.load())
+            ::shutdown(socket_, SHUT_RDWR);
     }
 
-    // Asked by the CUPS library after each look-up time in which the print system said nothing.
-    static int KeepWaiting(http_t*, void* data) { return static_cast<Request*>(data)->KeepWaiting() ? 1 : 0; }
+    // Told by the CUPS library that the print system said nothing for a whole wait, which then
+    // ends: a cancel that cut the connection is no silence.
+    static int SilenceEnds(http_t*, void* data)
+    {
+        auto* request = static_cast<Request*>(data);
+        if (!request->Cancelled())
+            request->silent_ = true;
+        return 0;
+    }
 
     // True once a wait of the request was given up because the print system said nothing.
     bool Silent() const { return silent_; }
 
 private:
-    bool KeepWaiting()
-    {
-        if (cancelled_.load())
-            return false;
-        if (file_ >= 0) {
-            if (const off_t sent = ::lseek(file_, 0, SEEK_CUR); sent != sent_) {
-                sent_ = sent;
-                Heard();
-            }
-        }
-        if (Clock::now() - heard_ < Silence())
-            return true;
-        silent_ = true;
-        return false;
-    }
-
     mutable std::mutex mutex_;
     std::condition_variable done_;
     bool finished_ = false;
     QueueAnswer answer_;
     std::atomic<bool> cancelled_{false};
     int connectCancel_ = 0;
-    Clock::time_point heard_ = Clock::now();
+    int socket_ = -1;
     bool silent_ = false;
-    int file_ = -1;
-    off_t sent_ = 0;
 };
 
 std::mutex gTakenMutex;
@@ -168,16 +158,22 @@ class Connection {
 public:
     explicit Connection(Request& request) : request_(request), server_(QString::fromLocal8Bit(cupsServer()))
     {
-        request.Heard();
         http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                              static_cast<int>(ConnectLimit.count()), request.ConnectCancel());
-        if (http_)
-            httpSetTimeout(http_, LookUpSeconds, &Request::KeepWaiting, &request_);
+        if (!http_)
+            return;
+        // Every wait of the library is a wait for the next part, bounded by the silence limit
+        // alone: a shorter wait per read would take an answer whose body comes after its headers
+        // for none at all.
+        httpSetTimeout(http_, std::chrono::duration<double>(Silence()).count(), &Request::SilenceEnds, &request_);
+        request_.Connected(httpGetFd(http_));
     }
     ~Connection()
     {
-        if (http_)
-            httpClose(http_);
+        if (!http_)
+            return;
+        request_.Connected(-1);
+        httpClose(http_);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -189,10 +185,7 @@ public:
     // (the caller deletes it), else nullptr with failed saying why.
     ipp_t* Send(ipp_t* request, const char* resource, const QString& queue, QueueAnswer& failed, int file = -1)
     {
-        request_.Heard();
-        request_.Sending(file);
         ipp_t* response = cupsDoIORequest(http_, request, resource, file, -1);
-        request_.Sending(-1);
         if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
             return response;
         failed = Failed(queue, response);
@@ -254,7 +247,6 @@ QueueAnswer AskPrintSystem(Request& request, QString queue)
     if (!connection.Http())
         return connection.Unanswered(queue);
     if (queue.isEmpty()) {
-        request.Heard();
         cups_dest_t* dest = cupsGetNamedDest(connection.Http(), nullptr, nullptr);
         if (!dest) {
             // The print system that says it has no default has answered.
@@ -314,8 +306,15 @@ QueueAnswer SubmitToPrintSystem(Request& request, const QString& queue, const QS
     const QByteArray resource = QByteArrayLiteral("/printers/") + queue.toUtf8();
     QueueAnswer failed;
     ipp_t* response = connection.Send(job, resource.constData(), queue, failed, data);
-    if (!response)
+    if (!response) {
+        // Once the whole job is out, a print system that says nothing more may have made it all
+        // the same.
+        struct stat size {};
+        if (failed.answer == PrintAnswer::NotAnswering && ::fstat(data, &size) == 0 &&
+            ::lseek(data, 0, SEEK_CUR) >= size.st_size)
+            failed.answer = PrintAnswer::JobUnanswered;
         return failed;
+    }
     QueueAnswer answer{PrintAnswer::Ready, queue};
     if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
         answer.job = ippGetInteger(id, 0);
@@ -376,6 +375,11 @@ QString PrintAnswerText(const QueueAnswer& answer)
         return QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。");
     case PrintAnswer::NotAnswering:
         return QStringLiteral("印刷ｼｽﾃﾑが応答しません。") + reason;
+    case PrintAnswer::JobUnanswered:
+        // Never a refusal: the job may be in the queue, and a print made again would print twice.
+        return QStringLiteral("印刷ｼｽﾃﾑが応答しません。") + reason + QStringLiteral("\r\n") +
+               QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o %1) で確かめて下さい。")
+                   .arg(answer.queue);
     case PrintAnswer::Missing:
         return QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 が見つかりません。").arg(answer.queue);
     case PrintAnswer::NotAccepting:

@@ -23,6 +23,7 @@ enum class PrintAnswer {
     Ready,        // the queue takes jobs, or took the job
     NoPrinter,    // no queue is named and there is no default
     NotAnswering, // the print system cannot be reached, or gave no answer in time
+    JobUnanswered, // the whole job was sent and no answer came in time: the job may have been taken
     Missing,      // the queue named does not exist
     NotAccepting, // the queue refuses jobs
     Refused,      // the job was refused for another reason
@@ -43,8 +44,9 @@ struct QueueAnswer {
 };
 
 // How long a connection to the print system may take to be made, and how long the print system
-// may say nothing within a request (while a job's file is sent, the time since the last part of it
-// went) before it counts as not answering.
+// may say nothing within a request before it counts as not answering: the time since the last
+// part of an answer came, or since the last part of the request went. An answer may come in
+// parts (its headers, then its body) as far apart as this.
 constexpr std::chrono::milliseconds ConnectLimit{10000};
 constexpr std::chrono::milliseconds SilenceLimit{15000};
 

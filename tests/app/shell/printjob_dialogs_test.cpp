@@ -615,7 +615,8 @@ TEST_F(PrintJobTest, AStopWhileTheWorkFilesAreWrittenEndsTheJob)
 // A print system that takes connections and never answers: the wait shows in the progress dialog,
 // whose 取消 ends it and the print with nothing more said, whether the queue or the job waits for
 // an answer; a wait nobody ends ends once the print system has said nothing for the silence limit,
-// saying that it does not answer and where it was looked for, never that the printer refused.
+// saying that it does not answer and where it was looked for (and, once the whole job had gone,
+// that it may have been taken and where to see it), never that the printer refused.
 // The print dialog stays open, and the job leaves no work behind.
 TEST_F(PrintJobTest, AWaitOnAPrintSystemThatNeverAnswersEndsByCancelOrAsNoAnswer)
 {
@@ -643,8 +644,11 @@ TEST_F(PrintJobTest, AWaitOnAPrintSystemThatNeverAnswersEndsByCancelOrAsNoAnswer
     const Row rows[] = {
         {"取消 while the queue is asked", false, true, {QStringLiteral("印刷処理を取消ました。")}},
         {"取消 while the job is handed over", true, true, {QStringLiteral("印刷処理を取消ました。")}},
+        // The whole job went into the connection: for all the program knows, it was taken.
         {"nobody ends the wait for the job", true, false,
-         {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)").arg(silent.Path())}},
+         {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)\r\nﾌﾟﾘﾝﾀｰ office は印刷を受け付けた可能性があります。"
+                         "ｼﾞｮﾌﾞ一覧 (lpstat -o office) で確かめて下さい。")
+              .arg(silent.Path())}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
