@@ -1,10 +1,12 @@
 #include "platform/printer/PrintSystem.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -147,10 +149,25 @@ QString EnvironmentQueue()
     return {};
 }
 
-QString LastReason()
+// The default the user chose with lpoptions, as the print system's commands take it: the user's
+// own choice first, then the one for every user; empty when none. An instance's name is no part
+// of the queue's.
+QString OptionsQueue()
 {
-    const char* text = cupsLastErrorString();
-    return text ? QString::fromUtf8(text) : QString();
+    const QByteArray root = qgetenv("CUPS_SERVERROOT");
+    for (const QString& path : {QDir::homePath() + QStringLiteral("/.cups/lpoptions"),
+                                QFile::decodeName(root.isEmpty() ? QByteArrayLiteral("/etc/cups") : root) +
+                                    QStringLiteral("/lpoptions")}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd()) {
+            const QList<QByteArray> words = file.readLine().simplified().split(' ');
+            if (words.size() >= 2 && words.front().compare("Default", Qt::CaseInsensitive) == 0)
+                return QString::fromUtf8(words.at(1).split('/').front());
+        }
+    }
+    return {};
 }
 
 // A connection of the request's own to the print system, whose waits the request bounds.
@@ -182,13 +199,15 @@ public:
 
     // Sends the request about the queue (with the file's contents from its current place, when
     // one is given) and reads the answer: the print system's response when it did what was asked
-    // (the caller deletes it), else nullptr with failed saying why.
+    // (the caller deletes it), else nullptr with failed saying why. The request is deleted.
     ipp_t* Send(ipp_t* request, const char* resource, const QString& queue, QueueAnswer& failed, int file = -1)
     {
-        ipp_t* response = cupsDoIORequest(http_, request, resource, file, -1);
-        if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        http_status_t status = HTTP_STATUS_ERROR;
+        ipp_t* response = Exchange(request, resource, file, status);
+        ippDelete(request);
+        if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE)
             return response;
-        failed = Failed(queue, response);
+        failed = Failed(queue, response, status);
         ippDelete(response);
         return nullptr;
     }
@@ -202,17 +221,58 @@ public:
         return {PrintAnswer::NotAnswering, queue, server_};
     }
 
+private:
+    // The request and, once the print system is ready for it, the file; then the answer, read
+    // whole or not at all. Read here, not by cupsDoIORequest: after an answer cut short by
+    // silence, that reads on for whatever may still come, the silence limit once more.
+    ipp_t* Exchange(ipp_t* request, const char* resource, int file, http_status_t& status)
+    {
+        std::size_t length = ippLength(request);
+        struct stat info {};
+        if (file >= 0 && ::fstat(file, &info) == 0)
+            length += static_cast<std::size_t>(std::max<off_t>(0, info.st_size - ::lseek(file, 0, SEEK_CUR)));
+        status = cupsSendRequest(http_, request, resource, length);
+        if (status == HTTP_STATUS_CONTINUE && file >= 0) {
+            char part[32768];
+            ssize_t read = 0;
+            while (status == HTTP_STATUS_CONTINUE && (read = ::read(file, part, sizeof part)) > 0)
+                status = cupsWriteRequestData(http_, part, static_cast<std::size_t>(read));
+        }
+        if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
+            return nullptr;
+        do
+            status = httpUpdate(http_);
+        while (status == HTTP_STATUS_CONTINUE);
+        if (status != HTTP_STATUS_OK)
+            return nullptr;
+        ipp_t* response = ippNew();
+        for (ipp_state_t state = ippRead(http_, response); state != IPP_STATE_DATA; state = ippRead(http_, response))
+            if (state == IPP_STATE_ERROR) {
+                ippDelete(response);
+                return nullptr;
+            }
+        return response;
+    }
+
     // The answer to a request about the queue that failed. Only what the print system said is a
     // refusal, in its words; a request that got no answer (silence, a connection cut, an answer
-    // that could not be read) is no refusal, and the library's text of it is a left-over.
-    QueueAnswer Failed(const QString& queue, const ipp_t* response) const
+    // that could not be read) is no refusal.
+    QueueAnswer Failed(const QString& queue, ipp_t* response, http_status_t status) const
     {
-        if (request_.Cancelled() || request_.Silent())
+        if (request_.Cancelled() || request_.Silent() || (!response && status < HTTP_STATUS_BAD_REQUEST))
             return Unanswered(queue);
-        if (!response && httpGetStatus(http_) < HTTP_STATUS_BAD_REQUEST)
-            return Unanswered(queue);
-        QueueAnswer answer{PrintAnswer::Refused, queue, LastReason()};
-        switch (cupsLastError()) {
+        if (!response)
+            return Refusal(queue, status == HTTP_STATUS_NOT_FOUND ? IPP_STATUS_ERROR_NOT_FOUND : IPP_STATUS_ERROR_INTERNAL,
+                           QString::fromUtf8(httpStatus(status)));
+        const ipp_status_t code = ippGetStatusCode(response);
+        ipp_attribute_t* message = ippFindAttribute(response, "status-message", IPP_TAG_TEXT);
+        return Refusal(queue, code, QString::fromUtf8(message ? ippGetString(message, 0, nullptr) : ippErrorString(code)));
+    }
+
+    static QueueAnswer Refusal(const QString& queue, ipp_status_t code, const QString& reason)
+    {
+        QueueAnswer answer{PrintAnswer::Refused, queue, reason};
+        switch (code) {
         case IPP_STATUS_ERROR_NOT_FOUND:
             answer.answer = PrintAnswer::Missing;
             break;
@@ -225,7 +285,6 @@ public:
         return answer;
     }
 
-private:
     Request& request_;
     QString server_;
     http_t* http_ = nullptr;
@@ -243,20 +302,24 @@ QueueAnswer AskPrintSystem(Request& request, QString queue)
 {
     if (queue.isEmpty())
         queue = EnvironmentQueue();
+    if (queue.isEmpty())
+        queue = OptionsQueue();
     Connection connection(request);
     if (!connection.Http())
         return connection.Unanswered(queue);
     if (queue.isEmpty()) {
-        cups_dest_t* dest = cupsGetNamedDest(connection.Http(), nullptr, nullptr);
-        if (!dest) {
-            // The print system that says it has no default has answered.
-            if (!request.Cancelled() && !request.Silent() &&
-                (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE))
-                return {PrintAnswer::NoPrinter};
-            return connection.Failed({}, nullptr);
-        }
-        queue = QString::fromLocal8Bit(dest->name);
-        cupsFreeDests(1, dest);
+        ipp_t* ask = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+        ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+        QueueAnswer failed;
+        ipp_t* response = connection.Send(ask, "/", {}, failed);
+        // The print system that says it has no default has answered.
+        if (!response)
+            return failed.answer == PrintAnswer::Missing ? QueueAnswer{PrintAnswer::NoPrinter} : failed;
+        ipp_attribute_t* name = ippFindAttribute(response, "printer-name", IPP_TAG_NAME);
+        queue = name ? QString::fromUtf8(ippGetString(name, 0, nullptr)) : QString();
+        ippDelete(response);
+        if (queue.isEmpty())
+            return {PrintAnswer::NoPrinter};
     }
 
     ipp_t* ask = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);

@@ -57,7 +57,8 @@ QString PrintAnswerText(const QueueAnswer& answer);
 QString JobTakenText(const QueueAnswer& answer);
 
 // The queue a print goes to, as the print system sees it now: the one named (LPDEST, else
-// PRINTER, names it when no name is given; else the user's default) and whether it takes jobs.
+// PRINTER, names it when no name is given; else the user's default chosen with lpoptions, else the
+// print system's) and whether it takes jobs.
 QueueAnswer QueueAsk(const QString& queue = {});
 
 // Hands the file (a PDF) to the queue as one job on paper of the media given (a page-size key

@@ -285,14 +285,18 @@ TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
         milliseconds silence; // the silence limit; zero: the program's own
         int jobs;
         QString said;         // "%1" the print system, "%2" the queue
+        bool named = true;    // the queue named (LPDEST); else the print system's default
     };
     const QString noAnswer = QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)");
     const Row rows[] = {
         {"the program's print, parts 0.3 s apart", milliseconds{300}, Hold::EveryAnswer, true, {}, 1, {}},
-        {"the program's print, parts 1 s apart", milliseconds{1000}, Hold::EveryAnswer, true, {}, 1, {}},
+        {"the program's print to the default queue, parts 1 s apart", milliseconds{1000}, Hold::EveryAnswer, true, {},
+         1, {}, false},
         {"the print dialog's print, parts 5 s apart", milliseconds{5000}, Hold::EveryAnswer, false, {}, 1, {}},
         {"the queue's answer comes after the silence limit", milliseconds{3000}, Hold::EveryAnswer, false,
          milliseconds{1000}, 0, noAnswer},
+        {"the default queue's answer comes after the silence limit", milliseconds{3000}, Hold::EveryAnswer, false,
+         milliseconds{1000}, 0, noAnswer, false},
         {"the job's answer comes after the silence limit", milliseconds{3000}, Hold::JobAnswer, false,
          milliseconds{1000}, 1,
          noAnswer + QStringLiteral("\r\nﾌﾟﾘﾝﾀｰ %2 は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o %2) で確かめて下さい。")},
@@ -301,6 +305,7 @@ TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
         ~Restore()
         {
             qputenv("CUPS_SERVER", QFile::encodeName(cups_->Server()));
+            qputenv("LPDEST", cups_->Queue().toLatin1());
             platform::printer::SetSilenceLimit({});
         }
     } restore;
@@ -314,6 +319,8 @@ TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
         if (row.program) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("CUPS_SERVER"), relay.Path());
+            if (!row.named)
+                env.remove(QStringLiteral("LPDEST"));
             const testsupport::ProgramEnd end = testsupport::RunToEnd(
                 QStringLiteral(VELLUMORA_PROGRAM),
                 {QStringLiteral("/P"), QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad")}, env);
@@ -325,10 +332,13 @@ TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
         } else {
             // Each request reads where the print system is as it begins.
             qputenv("CUPS_SERVER", QFile::encodeName(relay.Path()));
+            if (!row.named)
+                qunsetenv("LPDEST");
             platform::printer::SetSilenceLimit(row.silence);
             int releasedWhenSaid = -1;
             const DialogPrinted printed = DialogPrint([&](PrintCanvas&) { releasedWhenSaid = relay.ReleasedAnswers(); });
             qputenv("CUPS_SERVER", QFile::encodeName(cups_->Server()));
+            qputenv("LPDEST", cups_->Queue().toLatin1());
             platform::printer::SetSilenceLimit({});
             EXPECT_EQ(printed.said.join(QLatin1Char('|')).toStdString(), said.toStdString());
             if (said.isEmpty()) {
