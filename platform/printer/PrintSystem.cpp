@@ -373,9 +373,10 @@ QueueAnswer SubmitToPrintSystem(Request& request, const QString& queue, const QS
         // Once the whole job is out, a print system that says nothing more may have made it all
         // the same.
         struct stat size {};
-        if (failed.answer == PrintAnswer::NotAnswering && ::fstat(data, &size) == 0 &&
-            ::lseek(data, 0, SEEK_CUR) >= size.st_size)
-            failed.answer = PrintAnswer::JobUnanswered;
+        if ((failed.answer == PrintAnswer::NotAnswering || failed.answer == PrintAnswer::Cancelled) &&
+            ::fstat(data, &size) == 0 && ::lseek(data, 0, SEEK_CUR) >= size.st_size)
+            failed.answer =
+                failed.answer == PrintAnswer::Cancelled ? PrintAnswer::JobUnconfirmed : PrintAnswer::JobUnanswered;
         return failed;
     }
     QueueAnswer answer{PrintAnswer::Ready, queue};
@@ -425,6 +426,12 @@ QueueAnswer Run(std::function<QueueAnswer(Request&)> work, bool handOver)
     return request->Answer();
 }
 
+// Never a refusal: the job may be in the queue, and a print made again would print twice.
+QString JobMaybeTakenText(const QString& queue)
+{
+    return QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o %1) で確かめて下さい。").arg(queue);
+}
+
 } // namespace
 
 QString PrintAnswerText(const QueueAnswer& answer)
@@ -439,10 +446,9 @@ QString PrintAnswerText(const QueueAnswer& answer)
     case PrintAnswer::NotAnswering:
         return QStringLiteral("印刷ｼｽﾃﾑが応答しません。") + reason;
     case PrintAnswer::JobUnanswered:
-        // Never a refusal: the job may be in the queue, and a print made again would print twice.
-        return QStringLiteral("印刷ｼｽﾃﾑが応答しません。") + reason + QStringLiteral("\r\n") +
-               QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o %1) で確かめて下さい。")
-                   .arg(answer.queue);
+        return QStringLiteral("印刷ｼｽﾃﾑが応答しません。") + reason + QStringLiteral("\r\n") + JobMaybeTakenText(answer.queue);
+    case PrintAnswer::JobUnconfirmed:
+        return JobMaybeTakenText(answer.queue);
     case PrintAnswer::Missing:
         return QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 が見つかりません。").arg(answer.queue);
     case PrintAnswer::NotAccepting:

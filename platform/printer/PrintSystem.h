@@ -24,6 +24,8 @@ enum class PrintAnswer {
     NoPrinter,    // no queue is named and there is no default
     NotAnswering, // the print system cannot be reached, or gave no answer in time
     JobUnanswered, // the whole job was sent and no answer came in time: the job may have been taken
+    JobUnconfirmed, // the whole job was sent and the user gave up waiting for the answer: the job may
+                    // have been taken all the same
     Missing,      // the queue named does not exist
     NotAccepting, // the queue refuses jobs
     Refused,      // the job was refused for another reason

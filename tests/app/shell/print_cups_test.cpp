@@ -10,6 +10,7 @@
 #include "app/core/WorkFileNames.h"
 #include "app/print/ImagePrint.h"
 #include "app/print/PrintCanvas.h"
+#include "app/print/WaitScreen.h"
 #include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
 #include "platform/printer/PrintSystem.h"
@@ -21,6 +22,7 @@
 #include "support/SplitAnswerRelay.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,8 +288,10 @@ TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
         int jobs;
         QString said;         // "%1" the print system, "%2" the queue
         bool named = true;    // the queue named (LPDEST); else the print system's default
+        bool cancel = false;  // 取消 once an answer is held
     };
     const QString noAnswer = QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)");
+    const QString maybeTaken = QStringLiteral("ﾌﾟﾘﾝﾀｰ %2 は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o %2) で確かめて下さい。");
     const Row rows[] = {
         {"the program's print, parts 0.3 s apart", milliseconds{300}, Hold::EveryAnswer, true, {}, 1, {}},
         {"the program's print to the default queue, parts 1 s apart", milliseconds{1000}, Hold::EveryAnswer, true, {},
@@ -297,9 +301,11 @@ TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
          milliseconds{1000}, 0, noAnswer},
         {"the default queue's answer comes after the silence limit", milliseconds{3000}, Hold::EveryAnswer, false,
          milliseconds{1000}, 0, noAnswer, false},
+        {"取消 once the whole job had gone", milliseconds{5000}, Hold::JobAnswer, false, {}, 1,
+         QStringLiteral("印刷処理を取消ました。|") + maybeTaken, true, true},
         {"the job's answer comes after the silence limit", milliseconds{3000}, Hold::JobAnswer, false,
          milliseconds{1000}, 1,
-         noAnswer + QStringLiteral("\r\nﾌﾟﾘﾝﾀｰ %2 は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o %2) で確かめて下さい。")},
+         noAnswer + QStringLiteral("\r\n") + maybeTaken},
     };
     struct Restore {
         ~Restore()
@@ -335,6 +341,17 @@ TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
             if (!row.named)
                 qunsetenv("LPDEST");
             platform::printer::SetSilenceLimit(row.silence);
+            QTimer cancel;
+            cancel.setInterval(0);
+            QObject::connect(&cancel, &QTimer::timeout, [&] {
+                auto* wait = qobject_cast<WaitScreen*>(QApplication::activeModalWidget());
+                if (wait && relay.HeldAnswers() > 0) {
+                    cancel.stop();
+                    wait->cmdCancel->click();
+                }
+            });
+            if (row.cancel)
+                cancel.start();
             int releasedWhenSaid = -1;
             const DialogPrinted printed = DialogPrint([&](PrintCanvas&) { releasedWhenSaid = relay.ReleasedAnswers(); });
             qputenv("CUPS_SERVER", QFile::encodeName(cups_->Server()));
