@@ -1,10 +1,12 @@
 #include "platform/printer/PrintSystem.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,17 +16,14 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::printer {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// How often a request that waits on the print system looks up: whether it was cancelled, and
-// how long the print system has said nothing.
-constexpr double LookUpSeconds = 0.2;
 // A request still under way past every bound of its own is given up for lost.
 constexpr auto LostLimit = ConnectLimit + 3 * SilenceLimit;
 
@@ -40,8 +39,10 @@ std::chrono::milliseconds Silence()
 }
 
 // A request on a thread of its own. The calling thread waits for it and may cancel it; the
-// request's thread alone talks to the print system, and the CUPS library asks it, while it
-// waits, whether to wait on.
+// request's thread alone talks to the print system. Each wait of the CUPS library on the print
+// system lasts the whole silence limit and begins once the last part of what came has been read
+// (or the last part of what was sent has gone), so that an answer in parts is read whole however
+// far apart its parts come within the limit; a cancel cuts the connection under the wait.
 class Request final : public PendingRequest {
 public:
     bool Finished() const override
@@ -58,8 +59,11 @@ public:
 
     void Cancel() override
     {
+        const std::lock_guard lock(mutex_);
         cancelled_.store(true);
         std::atomic_ref<int>(connectCancel_).store(1);
+        if (socket_ >= 0)
+            ::shutdown(socket_, SHUT_RDWR);
     }
 
     bool Cancelled() const { return cancelled_.load(); }
@@ -85,50 +89,38 @@ public:
     // The CUPS library stops connecting once this holds 1.
     int* ConnectCancel() { return &connectCancel_; }
 
-    // A request to the print system begins: its silence counts from now.
-    void Heard() { heard_ = Clock::now(); }
-
-    // The file being sent in the request, whose reading shows that the print system takes it;
-    // -1 when none.
-    void Sending(int file)
+    // The connection's socket, which a cancel cuts, from when it is made until just before it is
+    // closed (-1): a socket number closed may be another file's the next moment.
+    void Connected(int socket)
     {
-        file_ = file;
-        sent_ = file < 0 ? 0 : ::lseek(file, 0, SEEK_CUR);
+        const std::lock_guard lock(mutex_);
+        socket_ = socket;
+        if (socket_ >= 0 && cancelled_.load())
+            ::shutdown(socket_, SHUT_RDWR);
     }
 
-    // Asked by the CUPS library after each look-up time in which the print system said nothing.
-    static int KeepWaiting(http_t*, void* data) { return static_cast<Request*>(data)->KeepWaiting() ? 1 : 0; }
+    // Told by the CUPS library that the print system said nothing for a whole wait, which then
+    // ends: a cancel that cut the connection is no silence.
+    static int SilenceEnds(http_t*, void* data)
+    {
+        auto* request = static_cast<Request*>(data);
+        if (!request->Cancelled())
+            request->silent_ = true;
+        return 0;
+    }
 
     // True once a wait of the request was given up because the print system said nothing.
     bool Silent() const { return silent_; }
 
 private:
-    bool KeepWaiting()
-    {
-        if (cancelled_.load())
-            return false;
-        if (file_ >= 0) {
-            if (const off_t sent = ::lseek(file_, 0, SEEK_CUR); sent != sent_) {
-                sent_ = sent;
-                Heard();
-            }
-        }
-        if (Clock::now() - heard_ < Silence())
-            return true;
-        silent_ = true;
-        return false;
-    }
-
     mutable std::mutex mutex_;
     std::condition_variable done_;
     bool finished_ = false;
     QueueAnswer answer_;
     std::atomic<bool> cancelled_{false};
     int connectCancel_ = 0;
-    Clock::time_point heard_ = Clock::now();
+    int socket_ = -1;
     bool silent_ = false;
-    int file_ = -1;
-    off_t sent_ = 0;
 };
 
 std::mutex gTakenMutex;
@@ -157,10 +149,25 @@ QString EnvironmentQueue()
     return {};
 }
 
-QString LastReason()
+// The default the user chose with lpoptions, as the print system's commands take it: the user's
+// own choice first, then the one for every user; empty when none. An instance's name is no part
+// of the queue's.
+QString OptionsQueue()
 {
-    const char* text = cupsLastErrorString();
-    return text ? QString::fromUtf8(text) : QString();
+    const QByteArray root = qgetenv("CUPS_SERVERROOT");
+    for (const QString& path : {QDir::homePath() + QStringLiteral("/.cups/lpoptions"),
+                                QFile::decodeName(root.isEmpty() ? QByteArrayLiteral("/etc/cups") : root) +
+                                    QStringLiteral("/lpoptions")}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd()) {
+            const QList<QByteArray> words = file.readLine().simplified().split(' ');
+            if (words.size() >= 2 && words.front().compare("Default", Qt::CaseInsensitive) == 0)
+                return QString::fromUtf8(words.at(1).split('/').front());
+        }
+    }
+    return {};
 }
 
 // A connection of the request's own to the print system, whose waits the request bounds.
@@ -168,16 +175,22 @@ class Connection {
 public:
     explicit Connection(Request& request) : request_(request), server_(QString::fromLocal8Bit(cupsServer()))
     {
-        request.Heard();
         http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                              static_cast<int>(ConnectLimit.count()), request.ConnectCancel());
-        if (http_)
-            httpSetTimeout(http_, LookUpSeconds, &Request::KeepWaiting, &request_);
+        if (!http_)
+            return;
+        // Every wait of the library is a wait for the next part, bounded by the silence limit
+        // alone: a shorter wait per read would take an answer whose body comes after its headers
+        // for none at all.
+        httpSetTimeout(http_, std::chrono::duration<double>(Silence()).count(), &Request::SilenceEnds, &request_);
+        request_.Connected(httpGetFd(http_));
     }
     ~Connection()
     {
-        if (http_)
-            httpClose(http_);
+        if (!http_)
+            return;
+        request_.Connected(-1);
+        httpClose(http_);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -186,16 +199,15 @@ public:
 
     // Sends the request about the queue (with the file's contents from its current place, when
     // one is given) and reads the answer: the print system's response when it did what was asked
-    // (the caller deletes it), else nullptr with failed saying why.
+    // (the caller deletes it), else nullptr with failed saying why. The request is deleted.
     ipp_t* Send(ipp_t* request, const char* resource, const QString& queue, QueueAnswer& failed, int file = -1)
     {
-        request_.Heard();
-        request_.Sending(file);
-        ipp_t* response = cupsDoIORequest(http_, request, resource, file, -1);
-        request_.Sending(-1);
-        if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        http_status_t status = HTTP_STATUS_ERROR;
+        ipp_t* response = Exchange(request, resource, file, status);
+        ippDelete(request);
+        if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE)
             return response;
-        failed = Failed(queue, response);
+        failed = Failed(queue, response, status);
         ippDelete(response);
         return nullptr;
     }
@@ -209,17 +221,58 @@ public:
         return {PrintAnswer::NotAnswering, queue, server_};
     }
 
+private:
+    // The request and, once the print system is ready for it, the file; then the answer, read
+    // whole or not at all. Read here, not by cupsDoIORequest: after an answer cut short by
+    // silence, that reads on for whatever may still come, the silence limit once more.
+    ipp_t* Exchange(ipp_t* request, const char* resource, int file, http_status_t& status)
+    {
+        std::size_t length = ippLength(request);
+        struct stat info {};
+        if (file >= 0 && ::fstat(file, &info) == 0)
+            length += static_cast<std::size_t>(std::max<off_t>(0, info.st_size - ::lseek(file, 0, SEEK_CUR)));
+        status = cupsSendRequest(http_, request, resource, length);
+        if (status == HTTP_STATUS_CONTINUE && file >= 0) {
+            char part[32768];
+            ssize_t read = 0;
+            while (status == HTTP_STATUS_CONTINUE && (read = ::read(file, part, sizeof part)) > 0)
+                status = cupsWriteRequestData(http_, part, static_cast<std::size_t>(read));
+        }
+        if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
+            return nullptr;
+        do
+            status = httpUpdate(http_);
+        while (status == HTTP_STATUS_CONTINUE);
+        if (status != HTTP_STATUS_OK)
+            return nullptr;
+        ipp_t* response = ippNew();
+        for (ipp_state_t state = ippRead(http_, response); state != IPP_STATE_DATA; state = ippRead(http_, response))
+            if (state == IPP_STATE_ERROR) {
+                ippDelete(response);
+                return nullptr;
+            }
+        return response;
+    }
+
     // The answer to a request about the queue that failed. Only what the print system said is a
     // refusal, in its words; a request that got no answer (silence, a connection cut, an answer
-    // that could not be read) is no refusal, and the library's text of it is a left-over.
-    QueueAnswer Failed(const QString& queue, const ipp_t* response) const
+    // that could not be read) is no refusal.
+    QueueAnswer Failed(const QString& queue, ipp_t* response, http_status_t status) const
     {
-        if (request_.Cancelled() || request_.Silent())
+        if (request_.Cancelled() || request_.Silent() || (!response && status < HTTP_STATUS_BAD_REQUEST))
             return Unanswered(queue);
-        if (!response && httpGetStatus(http_) < HTTP_STATUS_BAD_REQUEST)
-            return Unanswered(queue);
-        QueueAnswer answer{PrintAnswer::Refused, queue, LastReason()};
-        switch (cupsLastError()) {
+        if (!response)
+            return Refusal(queue, status == HTTP_STATUS_NOT_FOUND ? IPP_STATUS_ERROR_NOT_FOUND : IPP_STATUS_ERROR_INTERNAL,
+                           QString::fromUtf8(httpStatus(status)));
+        const ipp_status_t code = ippGetStatusCode(response);
+        ipp_attribute_t* message = ippFindAttribute(response, "status-message", IPP_TAG_TEXT);
+        return Refusal(queue, code, QString::fromUtf8(message ? ippGetString(message, 0, nullptr) : ippErrorString(code)));
+    }
+
+    static QueueAnswer Refusal(const QString& queue, ipp_status_t code, const QString& reason)
+    {
+        QueueAnswer answer{PrintAnswer::Refused, queue, reason};
+        switch (code) {
         case IPP_STATUS_ERROR_NOT_FOUND:
             answer.answer = PrintAnswer::Missing;
             break;
@@ -232,7 +285,6 @@ public:
         return answer;
     }
 
-private:
     Request& request_;
     QString server_;
     http_t* http_ = nullptr;
@@ -250,21 +302,24 @@ QueueAnswer AskPrintSystem(Request& request, QString queue)
 {
     if (queue.isEmpty())
         queue = EnvironmentQueue();
+    if (queue.isEmpty())
+        queue = OptionsQueue();
     Connection connection(request);
     if (!connection.Http())
         return connection.Unanswered(queue);
     if (queue.isEmpty()) {
-        request.Heard();
-        cups_dest_t* dest = cupsGetNamedDest(connection.Http(), nullptr, nullptr);
-        if (!dest) {
-            // The print system that says it has no default has answered.
-            if (!request.Cancelled() && !request.Silent() &&
-                (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE))
-                return {PrintAnswer::NoPrinter};
-            return connection.Failed({}, nullptr);
-        }
-        queue = QString::fromLocal8Bit(dest->name);
-        cupsFreeDests(1, dest);
+        ipp_t* ask = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+        ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+        QueueAnswer failed;
+        ipp_t* response = connection.Send(ask, "/", {}, failed);
+        // The print system that says it has no default has answered.
+        if (!response)
+            return failed.answer == PrintAnswer::Missing ? QueueAnswer{PrintAnswer::NoPrinter} : failed;
+        ipp_attribute_t* name = ippFindAttribute(response, "printer-name", IPP_TAG_NAME);
+        queue = name ? QString::fromUtf8(ippGetString(name, 0, nullptr)) : QString();
+        ippDelete(response);
+        if (queue.isEmpty())
+            return {PrintAnswer::NoPrinter};
     }
 
     ipp_t* ask = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
@@ -314,8 +369,16 @@ QueueAnswer SubmitToPrintSystem(Request& request, const QString& queue, const QS
     const QByteArray resource = QByteArrayLiteral("/printers/") + queue.toUtf8();
     QueueAnswer failed;
     ipp_t* response = connection.Send(job, resource.constData(), queue, failed, data);
-    if (!response)
+    if (!response) {
+        // Once the whole job is out, a print system that says nothing more may have made it all
+        // the same.
+        struct stat size {};
+        if ((failed.answer == PrintAnswer::NotAnswering || failed.answer == PrintAnswer::Cancelled) &&
+            ::fstat(data, &size) == 0 && ::lseek(data, 0, SEEK_CUR) >= size.st_size)
+            failed.answer =
+                failed.answer == PrintAnswer::Cancelled ? PrintAnswer::JobUnconfirmed : PrintAnswer::JobUnanswered;
         return failed;
+    }
     QueueAnswer answer{PrintAnswer::Ready, queue};
     if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
         answer.job = ippGetInteger(id, 0);
@@ -363,6 +426,12 @@ QueueAnswer Run(std::function<QueueAnswer(Request&)> work, bool handOver)
     return request->Answer();
 }
 
+// Never a refusal: the job may be in the queue, and a print made again would print twice.
+QString JobMaybeTakenText(const QString& queue)
+{
+    return QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o %1) で確かめて下さい。").arg(queue);
+}
+
 } // namespace
 
 QString PrintAnswerText(const QueueAnswer& answer)
@@ -376,6 +445,10 @@ QString PrintAnswerText(const QueueAnswer& answer)
         return QStringLiteral("ﾌﾟﾘﾝﾀｰがｲﾝｽﾄｰﾙされていません。");
     case PrintAnswer::NotAnswering:
         return QStringLiteral("印刷ｼｽﾃﾑが応答しません。") + reason;
+    case PrintAnswer::JobUnanswered:
+        return QStringLiteral("印刷ｼｽﾃﾑが応答しません。") + reason + QStringLiteral("\r\n") + JobMaybeTakenText(answer.queue);
+    case PrintAnswer::JobUnconfirmed:
+        return JobMaybeTakenText(answer.queue);
     case PrintAnswer::Missing:
         return QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 が見つかりません。").arg(answer.queue);
     case PrintAnswer::NotAccepting:

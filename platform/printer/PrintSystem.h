@@ -23,6 +23,9 @@ enum class PrintAnswer {
     Ready,        // the queue takes jobs, or took the job
     NoPrinter,    // no queue is named and there is no default
     NotAnswering, // the print system cannot be reached, or gave no answer in time
+    JobUnanswered, // the whole job was sent and no answer came in time: the job may have been taken
+    JobUnconfirmed, // the whole job was sent and the user gave up waiting for the answer: the job may
+                    // have been taken all the same
     Missing,      // the queue named does not exist
     NotAccepting, // the queue refuses jobs
     Refused,      // the job was refused for another reason
@@ -43,8 +46,9 @@ struct QueueAnswer {
 };
 
 // How long a connection to the print system may take to be made, and how long the print system
-// may say nothing within a request (while a job's file is sent, the time since the last part of it
-// went) before it counts as not answering.
+// may say nothing within a request before it counts as not answering: the time since the last
+// part of an answer came, or since the last part of the request went. An answer may come in
+// parts (its headers, then its body) as far apart as this.
 constexpr std::chrono::milliseconds ConnectLimit{10000};
 constexpr std::chrono::milliseconds SilenceLimit{15000};
 
@@ -55,7 +59,8 @@ QString PrintAnswerText(const QueueAnswer& answer);
 QString JobTakenText(const QueueAnswer& answer);
 
 // The queue a print goes to, as the print system sees it now: the one named (LPDEST, else
-// PRINTER, names it when no name is given; else the user's default) and whether it takes jobs.
+// PRINTER, names it when no name is given; else the user's default chosen with lpoptions, else the
+// print system's) and whether it takes jobs.
 QueueAnswer QueueAsk(const QString& queue = {});
 
 // Hands the file (a PDF) to the queue as one job on paper of the media given (a page-size key

@@ -389,6 +389,10 @@ TEST_F(ReportOutput, APrintIsMadeOnlyWhenThePrintSystemTookTheJob)
         {"the print system went away before the hand-over", ready,
          {PrintAnswer::NotAnswering, QStringLiteral("office"), QStringLiteral("/run/cups/cups.sock")},
          QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (/run/cups/cups.sock)")},
+        {"no answer came once the whole job had gone", ready,
+         {PrintAnswer::JobUnanswered, QStringLiteral("office"), QStringLiteral("/run/cups/cups.sock")},
+         QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (/run/cups/cups.sock)\r\nﾌﾟﾘﾝﾀｰ office は印刷を受け付けた可能性があります。"
+                        "ｼﾞｮﾌﾞ一覧 (lpstat -o office) で確かめて下さい。")},
         {"the job is refused for another reason", ready,
          {PrintAnswer::Refused, QStringLiteral("office"), QStringLiteral("Unsupported document-format")},
          QStringLiteral("ﾌﾟﾘﾝﾀｰ office は印刷を受け付けませんでした。 (Unsupported document-format)")},

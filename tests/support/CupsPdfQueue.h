@@ -82,6 +82,8 @@ public:
     }
 
     QString Queue() const { return queue_; }
+    // The daemon's socket, where CUPS_SERVER points.
+    QString Server() const { return socket_; }
 
     // Sets the queue to take jobs or to refuse them, with the reason given; true when done.
     bool Accepting(bool accepting, const QString& reason = {})

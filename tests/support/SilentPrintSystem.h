@@ -3,9 +3,12 @@
 // A print system that takes connections and never answers: a local socket that listens and
 // accepts nothing, so that a connection is made (the system queues it) and every request waits.
 
+#include "support/SocketFolder.h"
+
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -16,43 +19,44 @@ namespace testsupport {
 
 class SilentPrintSystem {
 public:
-    // Listens at path (short: a socket's path holds about a hundred bytes).
-    explicit SilentPrintSystem(const QString& path) : path_(path)
+    // Listens in a short folder of its own, whatever the temporary folder's path.
+    SilentPrintSystem() : path_(folder_.SocketPath(QStringLiteral("silent.sock")))
     {
-        const QByteArray name = QFile::encodeName(path);
+        if (path_.isEmpty()) {
+            failure_ = folder_.Failure();
+            return;
+        }
+        const QByteArray name = QFile::encodeName(path_);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path)
-            return;
         std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
         socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (socket_ < 0)
-            return;
-        bound_ = ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        if (!bound_ || ::listen(socket_, 64) != 0)
-            Close();
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(socket_, 64) != 0) {
+            failure_ = QStringLiteral("cannot listen at %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno)));
+            if (socket_ >= 0)
+                ::close(socket_);
+            socket_ = -1;
+        }
     }
-    ~SilentPrintSystem() { Close(); }
+    ~SilentPrintSystem()
+    {
+        if (socket_ >= 0)
+            ::close(socket_);
+    }
     SilentPrintSystem(const SilentPrintSystem&) = delete;
     SilentPrintSystem& operator=(const SilentPrintSystem&) = delete;
 
     bool Listening() const { return socket_ >= 0; }
+    // Why it does not listen.
+    const QString& Failure() const { return failure_; }
     const QString& Path() const { return path_; }
 
 private:
-    void Close()
-    {
-        if (socket_ >= 0)
-            ::close(socket_);
-        socket_ = -1;
-        if (bound_)
-            QFile::remove(path_);
-        bound_ = false;
-    }
-
+    SocketFolder folder_;
     QString path_;
+    QString failure_;
     int socket_ = -1;
-    bool bound_ = false;
 };
 
 } // namespace testsupport

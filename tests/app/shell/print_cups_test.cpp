@@ -10,20 +10,25 @@
 #include "app/core/WorkFileNames.h"
 #include "app/print/ImagePrint.h"
 #include "app/print/PrintCanvas.h"
+#include "app/print/WaitScreen.h"
 #include "platform/filesystem/FileReplace.h"
 #include "platform/filesystem/FileSystem.h"
+#include "platform/printer/PrintSystem.h"
 #include "platform/report/Report.h"
 #include "support/CupsPdfQueue.h"
 #include "support/LongLineDocument.h"
 #include "support/PdfTools.h"
 #include "support/ProgramToEnd.h"
+#include "support/SplitAnswerRelay.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -66,6 +71,37 @@ protected:
         return done ? printed : QString();
     }
 
+    // The print dialog's print, run as it opens (the print button's handler, as "/P" runs it).
+    // A failed print leaves the dialog open: it is closed once its message has been shown, after
+    // said has seen the dialog then.
+    struct DialogPrinted {
+        QStringList said;      // the messages shown
+        bool openAfter = true; // the dialog open once its run was over (a failed one: closed here)
+    };
+    static DialogPrinted DialogPrint(const std::function<void(PrintCanvas&)>& said = {})
+    {
+        PrintCanvas dialog;
+        dialog.TrayCaption = QStringLiteral("印刷(&P)...");
+        dialog.TrayCommandOperation = QStringLiteral("/P");
+        QTimer failed;
+        failed.setInterval(0);
+        QObject::connect(&failed, &QTimer::timeout, [&] {
+            if (!platform::msgbox::ShownBoxes().empty() && QApplication::activeModalWidget() == &dialog) {
+                if (said)
+                    said(dialog);
+                dialog.close();
+            }
+        });
+        failed.start();
+        dialog.ShowModal();
+        failed.stop();
+        DialogPrinted printed;
+        for (const auto& box : platform::msgbox::ShownBoxes())
+            printed.said << box.prompt;
+        printed.openAfter = dialog.isVisible();
+        return printed;
+    }
+
     static inline std::unique_ptr<CupsPdfQueue> cups_;
     static inline QString skip_;
 };
@@ -73,25 +109,9 @@ protected:
 TEST_F(CupsPrintTest, PrintSendsEveryCanvasToTheDefaultPrinter)
 {
     const QStringList before = cups_->OutputFiles();
-    // The print button's handler, run by the dialog as it opens.
-    PrintCanvas dialog;
-    dialog.TrayCaption = QStringLiteral("印刷(&P)...");
-    dialog.TrayCommandOperation = QStringLiteral("/P");
-    // A failed print leaves the dialog open: it is closed once the error has been shown.
-    QTimer failed;
-    failed.setInterval(0);
-    QObject::connect(&failed, &QTimer::timeout, [&] {
-        if (!platform::msgbox::ShownBoxes().empty() && QApplication::activeModalWidget() == &dialog)
-            dialog.close();
-    });
-    failed.start();
-    dialog.ShowModal();
-    failed.stop();
-    QStringList prompts;
-    for (const auto& box : platform::msgbox::ShownBoxes())
-        prompts << box.prompt;
-    ASSERT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(dialog.isVisible()) << "a completed print closes the dialog";
+    const DialogPrinted run = DialogPrint();
+    ASSERT_TRUE(run.said.isEmpty()) << run.said.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(run.openAfter) << "a completed print closes the dialog";
 
     // The job is done when the queue holds none and cups-pdf has put its file down.
     const QString printed = NextPrinted(before);
@@ -184,25 +204,9 @@ TEST_F(CupsPrintTest, APrintTheQueueRefusesLeavesTheDialogOpenSayingWhy)
 {
     const QStringList before = cups_->OutputFiles();
     ASSERT_TRUE(cups_->Accepting(false, QStringLiteral("out of paper")));
-    PrintCanvas dialog;
-    dialog.TrayCaption = QStringLiteral("印刷(&P)...");
-    dialog.TrayCommandOperation = QStringLiteral("/P");
     bool openWhenSaid = false;
-    QTimer said;
-    said.setInterval(0);
-    QObject::connect(&said, &QTimer::timeout, [&] {
-        if (!platform::msgbox::ShownBoxes().empty() && QApplication::activeModalWidget() == &dialog) {
-            openWhenSaid = dialog.isVisible();
-            dialog.close();
-        }
-    });
-    said.start();
-    dialog.ShowModal();
-    said.stop();
+    const QStringList prompts = DialogPrint([&](PrintCanvas& dialog) { openWhenSaid = dialog.isVisible(); }).said;
     ASSERT_TRUE(cups_->Accepting(true));
-    QStringList prompts;
-    for (const auto& box : platform::msgbox::ShownBoxes())
-        prompts << box.prompt;
     EXPECT_EQ(prompts, QStringList{QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 は印刷を受け付けていません。 (out of paper)").arg(cups_->Queue())});
     EXPECT_TRUE(openWhenSaid);
     EXPECT_TRUE(cups_->Idle());
@@ -262,6 +266,110 @@ TEST_F(CupsPrintTest, ThePrintOfTheCommandLineThatIsNotTakenEndsWithAFailureSayi
             EXPECT_TRUE(end.said.contains(said)) << end.said.toStdString();
         EXPECT_TRUE(cups_->Idle());
         EXPECT_EQ(cups_->OutputFiles(), before);
+    }
+}
+
+// A print system whose answers come in parts (the headers, then the body a while later, as a busy
+// or distant server's do) answers all the same: the print waits for the whole answer as long as
+// the print system is not silent for the silence limit, and makes one job, as the program's own
+// print and as the print dialog's. Silent for longer, the print ends saying that no answer came
+// before the answer is there; where the whole job had gone, that the job may have been taken and
+// where to see it, never that the printer refused it.
+TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
+{
+    using Hold = testsupport::SplitAnswerRelay::Hold;
+    using std::chrono::milliseconds;
+    struct Row {
+        const char* why;
+        milliseconds apart;
+        Hold hold;
+        bool program;         // the program itself started with "/P"; else the print dialog here
+        milliseconds silence; // the silence limit; zero: the program's own
+        int jobs;
+        QString said;         // "%1" the print system, "%2" the queue
+        bool named = true;    // the queue named (LPDEST); else the print system's default
+        bool cancel = false;  // 取消 once an answer is held
+    };
+    const QString noAnswer = QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)");
+    const QString maybeTaken = QStringLiteral("ﾌﾟﾘﾝﾀｰ %2 は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o %2) で確かめて下さい。");
+    const Row rows[] = {
+        {"the program's print, parts 0.3 s apart", milliseconds{300}, Hold::EveryAnswer, true, {}, 1, {}},
+        {"the program's print to the default queue, parts 1 s apart", milliseconds{1000}, Hold::EveryAnswer, true, {},
+         1, {}, false},
+        {"the print dialog's print, parts 5 s apart", milliseconds{5000}, Hold::EveryAnswer, false, {}, 1, {}},
+        {"the queue's answer comes after the silence limit", milliseconds{3000}, Hold::EveryAnswer, false,
+         milliseconds{1000}, 0, noAnswer},
+        {"the default queue's answer comes after the silence limit", milliseconds{3000}, Hold::EveryAnswer, false,
+         milliseconds{1000}, 0, noAnswer, false},
+        {"取消 once the whole job had gone", milliseconds{5000}, Hold::JobAnswer, false, {}, 1,
+         QStringLiteral("印刷処理を取消ました。|") + maybeTaken, true, true},
+        {"the job's answer comes after the silence limit", milliseconds{3000}, Hold::JobAnswer, false,
+         milliseconds{1000}, 1,
+         noAnswer + QStringLiteral("\r\n") + maybeTaken},
+    };
+    struct Restore {
+        ~Restore()
+        {
+            qputenv("CUPS_SERVER", QFile::encodeName(cups_->Server()));
+            qputenv("LPDEST", cups_->Queue().toLatin1());
+            platform::printer::SetSilenceLimit({});
+        }
+    } restore;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        platform::msgbox::ShownBoxes().clear();
+        const QStringList before = cups_->OutputFiles();
+        const testsupport::SplitAnswerRelay relay(cups_->Server(), row.apart, row.hold);
+        ASSERT_TRUE(relay.Listening()) << relay.Failure().toStdString();
+        const QString said = QString(row.said).replace(QStringLiteral("%1"), relay.Path()).replace(QStringLiteral("%2"), cups_->Queue());
+        if (row.program) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("CUPS_SERVER"), relay.Path());
+            if (!row.named)
+                env.remove(QStringLiteral("LPDEST"));
+            const testsupport::ProgramEnd end = testsupport::RunToEnd(
+                QStringLiteral(VELLUMORA_PROGRAM),
+                {QStringLiteral("/P"), QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad")}, env);
+            ASSERT_TRUE(end.ended) << end.said.toStdString();
+            EXPECT_EQ(end.status, QProcess::NormalExit);
+            EXPECT_EQ(end.code, said.isEmpty() ? 0 : 1) << end.said.toStdString();
+            const QString lines = QString(said).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            EXPECT_EQ(end.said.toStdString(), said.isEmpty() ? std::string() : "Vellumora: " + lines.toStdString() + "\n");
+        } else {
+            // Each request reads where the print system is as it begins.
+            qputenv("CUPS_SERVER", QFile::encodeName(relay.Path()));
+            if (!row.named)
+                qunsetenv("LPDEST");
+            platform::printer::SetSilenceLimit(row.silence);
+            QTimer cancel;
+            cancel.setInterval(0);
+            QObject::connect(&cancel, &QTimer::timeout, [&] {
+                auto* wait = qobject_cast<WaitScreen*>(QApplication::activeModalWidget());
+                if (wait && relay.HeldAnswers() > 0) {
+                    cancel.stop();
+                    wait->cmdCancel->click();
+                }
+            });
+            if (row.cancel)
+                cancel.start();
+            int releasedWhenSaid = -1;
+            const DialogPrinted printed = DialogPrint([&](PrintCanvas&) { releasedWhenSaid = relay.ReleasedAnswers(); });
+            qputenv("CUPS_SERVER", QFile::encodeName(cups_->Server()));
+            qputenv("LPDEST", cups_->Queue().toLatin1());
+            platform::printer::SetSilenceLimit({});
+            EXPECT_EQ(printed.said.join(QLatin1Char('|')).toStdString(), said.toStdString());
+            if (said.isEmpty()) {
+                EXPECT_FALSE(printed.openAfter) << "a completed print closes the dialog";
+            } else {
+                EXPECT_EQ(releasedWhenSaid, 0) << "said before the answer came";
+            }
+        }
+        EXPECT_GT(relay.HeldAnswers(), 0) << "an answer came in parts";
+        if (row.jobs > 0) {
+            ASSERT_FALSE(NextPrinted(before).isEmpty()) << cups_->Log().toStdString();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([] { return cups_->Idle(); }, 60000));
+        EXPECT_EQ(cups_->OutputFiles().size(), before.size() + row.jobs);
     }
 }
 

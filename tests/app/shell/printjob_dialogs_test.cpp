@@ -613,15 +613,16 @@ TEST_F(PrintJobTest, AStopWhileTheWorkFilesAreWrittenEndsTheJob)
 }
 
 // A print system that takes connections and never answers: the wait shows in the progress dialog,
-// whose 取消 ends it and the print with nothing more said, whether the queue or the job waits for
-// an answer; a wait nobody ends ends once the print system has said nothing for the silence limit,
-// saying that it does not answer and where it was looked for, never that the printer refused.
+// whose 取消 ends it and the print, whether the queue or the job waits for an answer; a wait nobody
+// ends ends once the print system has said nothing for the silence limit, saying that it does not
+// answer and where it was looked for, never that the printer refused. Once the whole job had gone,
+// either says that the job may have been taken and where to see it.
 // The print dialog stays open, and the job leaves no work behind.
 TEST_F(PrintJobTest, AWaitOnAPrintSystemThatNeverAnswersEndsByCancelOrAsNoAnswer)
 {
     platform::report::SetDeliveryRecorder(nullptr);
-    const testsupport::SilentPrintSystem silent(path(QStringLiteral("silent.sock")));
-    ASSERT_TRUE(silent.Listening());
+    const testsupport::SilentPrintSystem silent;
+    ASSERT_TRUE(silent.Listening()) << silent.Failure().toStdString();
     // Each request reads where the print system is when it begins.
     qputenv("CUPS_SERVER", QFile::encodeName(silent.Path()));
     qputenv("LPDEST", "office");
@@ -640,11 +641,16 @@ TEST_F(PrintJobTest, AWaitOnAPrintSystemThatNeverAnswersEndsByCancelOrAsNoAnswer
         bool cancel;
         QStringList said;
     };
+    const QString maybeTaken =
+        QStringLiteral("ﾌﾟﾘﾝﾀｰ office は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o office) で確かめて下さい。");
     const Row rows[] = {
         {"取消 while the queue is asked", false, true, {QStringLiteral("印刷処理を取消ました。")}},
+        // Whether the job's file had gone into the connection before 取消 depends on when it came:
+        // where it had, the job may have been taken.
         {"取消 while the job is handed over", true, true, {QStringLiteral("印刷処理を取消ました。")}},
+        // The whole job went into the connection: for all the program knows, it was taken.
         {"nobody ends the wait for the job", true, false,
-         {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)").arg(silent.Path())}},
+         {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)\r\n").arg(silent.Path()) + maybeTaken}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -667,7 +673,10 @@ TEST_F(PrintJobTest, AWaitOnAPrintSystemThatNeverAnswersEndsByCancelOrAsNoAnswer
             openAfter = dialog.isVisible();
         }));
         EXPECT_TRUE(openAfter);
-        EXPECT_EQ(Prompts(), row.said) << Prompts().join(QLatin1Char('|')).toStdString();
+        QStringList said = Prompts();
+        if (row.cancel && row.queueAnswered && said.size() == 2 && said.back() == maybeTaken)
+            said.removeLast();
+        EXPECT_EQ(said, row.said) << Prompts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(DrawWorkFiles().isEmpty()) << DrawWorkFiles().join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(RW.BlockList.empty());
     }

@@ -528,8 +528,8 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
 {
     QTemporaryDir files;
     // A print system that takes connections and never answers.
-    const testsupport::SilentPrintSystem silent(files.filePath(QStringLiteral("silent.sock")));
-    ASSERT_TRUE(silent.Listening());
+    const testsupport::SilentPrintSystem silent;
+    ASSERT_TRUE(silent.Listening()) << silent.Failure().toStdString();
     const QString gone = files.filePath(QStringLiteral("gone.pad"));
     const QString notes = files.filePath(QStringLiteral("notes.pad"));
     QFile notesFile(notes);
