@@ -68,15 +68,17 @@ void StartupAbandon(const QSet<QString>& started)
     CleanUp(BasicDefineTerminate);
 }
 
-// A print of the command line ended before its end once the print system has taken its job says
-// so: a script that prints again on a failure status must not print it twice. A hand-over under
-// way is given a moment for its answer. notHandedOver: what to say when no job was taken (nothing
-// when empty). Touches nothing of the window thread's.
+// A print of the command line ended before its end once the print system has taken its job, or
+// may have taken it, says so: a script that prints again on a failure status must not print it
+// twice. A hand-over under way is given a moment for its answer. notHandedOver: what to say when
+// no job was handed over (nothing when empty). Touches nothing of the window thread's.
 void JobTakenSay(const QString& notHandedOver = {})
 {
-    platform::printer::HandOverSettle(std::chrono::seconds(2));
-    if (const auto taken = platform::printer::TakenJob())
-        platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), platform::printer::JobTakenText(*taken));
+    using namespace platform::printer;
+    if (const auto job = HandOverSettle(std::chrono::seconds(2)))
+        platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), job->answer == PrintAnswer::Ready
+                                                                              ? JobTakenText(*job)
+                                                                              : PrintAnswerText(*job));
     else if (!notHandedOver.isEmpty())
         platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), notHandedOver);
 }

@@ -68,6 +68,8 @@ public:
 
     bool Cancelled() const { return cancelled_.load(); }
 
+    bool SentWhole() const override { return sentWhole_.load(); }
+
     QueueAnswer Answer() const
     {
         const std::lock_guard lock(mutex_);
@@ -112,6 +114,13 @@ public:
     // True once a wait of the request was given up because the print system said nothing.
     bool Silent() const { return silent_; }
 
+    // The whole file of a job has gone: from here on the print system may make the job, whether
+    // or not its answer comes.
+    void Sent() { sentWhole_.store(true); }
+
+    // The queue a hand-over goes to; set before the request's thread starts.
+    QString queue;
+
 private:
     mutable std::mutex mutex_;
     std::condition_variable done_;
@@ -121,6 +130,7 @@ private:
     int connectCancel_ = 0;
     int socket_ = -1;
     bool silent_ = false;
+    std::atomic<bool> sentWhole_{false};
 };
 
 std::mutex gTakenMutex;
@@ -237,6 +247,8 @@ private:
             ssize_t read = 0;
             while (status == HTTP_STATUS_CONTINUE && (read = ::read(file, part, sizeof part)) > 0)
                 status = cupsWriteRequestData(http_, part, static_cast<std::size_t>(read));
+            if (read == 0 && (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_OK))
+                request_.Sent();
         }
         if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
             return nullptr;
@@ -372,9 +384,8 @@ QueueAnswer SubmitToPrintSystem(Request& request, const QString& queue, const QS
     if (!response) {
         // Once the whole job is out, a print system that says nothing more may have made it all
         // the same.
-        struct stat size {};
         if ((failed.answer == PrintAnswer::NotAnswering || failed.answer == PrintAnswer::Cancelled) &&
-            ::fstat(data, &size) == 0 && ::lseek(data, 0, SEEK_CUR) >= size.st_size)
+            request.SentWhole())
             failed.answer =
                 failed.answer == PrintAnswer::Cancelled ? PrintAnswer::JobUnconfirmed : PrintAnswer::JobUnanswered;
         return failed;
@@ -398,10 +409,11 @@ const char* NoPassword(const char*, http_t*, const char*, const char*, void*)
 
 // Runs the work on a thread of its own and passes the wait as the program says; the answer, or
 // not answering when the request outlived every bound of its own.
-QueueAnswer Run(std::function<QueueAnswer(Request&)> work, bool handOver)
+QueueAnswer Run(std::function<QueueAnswer(Request&)> work, const std::optional<QString>& handOverQueue = {})
 {
     auto request = std::make_shared<Request>();
-    if (handOver) {
+    if (handOverQueue) {
+        request->queue = *handOverQueue;
         const std::lock_guard lock(gTakenMutex);
         gHandOver = request;
     }
@@ -469,7 +481,7 @@ QueueAnswer QueueAsk(const QString& queue)
 {
     if (gQueueAnswer)
         return gQueueAnswer(queue);
-    return Run([queue](Request& request) { return AskPrintSystem(request, queue); }, false);
+    return Run([queue](Request& request) { return AskPrintSystem(request, queue); });
 }
 
 QueueAnswer JobSubmit(const QString& queue, const QString& file, const QString& title, const QString& media)
@@ -479,24 +491,20 @@ QueueAnswer JobSubmit(const QString& queue, const QString& file, const QString& 
         Taken(answer);
         return answer;
     }
-    return Run([=](Request& request) { return SubmitToPrintSystem(request, queue, file, title, media); }, true);
+    return Run([=](Request& request) { return SubmitToPrintSystem(request, queue, file, title, media); }, queue);
 }
 
-std::optional<QueueAnswer> TakenJob()
-{
-    const std::lock_guard lock(gTakenMutex);
-    return gTaken;
-}
-
-void HandOverSettle(std::chrono::milliseconds limit)
+std::optional<QueueAnswer> HandOverSettle(std::chrono::milliseconds limit)
 {
     std::shared_ptr<Request> handOver;
     {
         const std::lock_guard lock(gTakenMutex);
         handOver = gHandOver.lock();
     }
-    if (handOver)
-        handOver->WaitFor(limit);
+    if (handOver && !handOver->WaitFor(limit) && handOver->SentWhole())
+        return QueueAnswer{PrintAnswer::JobUnconfirmed, handOver->queue};
+    const std::lock_guard lock(gTakenMutex);
+    return gTaken;
 }
 
 void SetRequestWait(RequestWait wait)

@@ -68,13 +68,12 @@ QueueAnswer QueueAsk(const QString& queue = {});
 // The job is sent as one request: a hand-over cut off before its end leaves no job behind.
 QueueAnswer JobSubmit(const QString& queue, const QString& file, const QString& title, const QString& media);
 
-// The last job the print system took in this run, with its queue; none before. Safe on any thread.
-std::optional<QueueAnswer> TakenJob();
-
 // For an end forced from outside, on any thread: a hand-over under way is given up to limit to
-// get the print system's answer, so that TakenJob tells whether the job was taken. A hand-over
-// cut off later leaves no job. Returns at once when no hand-over is under way.
-void HandOverSettle(std::chrono::milliseconds limit);
+// get the print system's answer. Then what can be said of this run's job: the last job the print
+// system took, with its queue (Ready); a hand-over whose whole file went and whose answer has not
+// come, so that the job may have been made (JobUnconfirmed); else none. A hand-over cut off before
+// its whole file went leaves no job. Returns at once when no hand-over is under way.
+std::optional<QueueAnswer> HandOverSettle(std::chrono::milliseconds limit);
 
 // A request under way on its own thread.
 class PendingRequest {
@@ -86,6 +85,8 @@ public:
     // Gives the wait up: the request finishes within a fraction of a second, Cancelled unless the
     // print system's answer was in already.
     virtual void Cancel() = 0;
+    // True once the whole file of a job has gone to the print system.
+    virtual bool SentWhole() const = 0;
 };
 
 // How the calling thread passes a wait: it returns once the request has finished, having

@@ -12,6 +12,7 @@
 #include "platform/report/Report.h"
 #include "platform/system/System.h"
 #include "platform/printer/PrintSystem.h"
+#include "support/SilentPrintSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,6 +187,21 @@ TEST(EndedWhileBusyChild, DISABLED_Run)
             });
             platform::printer::JobSubmit(QStringLiteral("office"), QString(), QString(), QString());
         }
+        if (mode.contains(QLatin1String("unanswered"))) {
+            // The whole job goes to a print system (the test's, named by CUPS_SERVER) that never
+            // answers, and the window thread waits for the answer.
+            QFile job(TemporaryFileName(QStringLiteral("job")));
+            ASSERT_TRUE(job.open(QIODevice::WriteOnly));
+            job.write("%PDF-1.4\n%%EOF\n");
+            job.close();
+            platform::printer::SetRequestWait([&](platform::printer::PendingRequest& request) {
+                while (!request.SentWhole() && !request.WaitFor(std::chrono::milliseconds(10))) {
+                }
+                ready();
+                request.WaitFor(std::chrono::hours(1));
+            });
+            platform::printer::JobSubmit(QStringLiteral("office"), job.fileName(), QStringLiteral("chart"), QString());
+        }
         ready();
         if (mode.contains(QLatin1String("idle")))
             QCoreApplication::exec();
@@ -221,6 +237,10 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
     };
     const QString displayLost = QStringLiteral("Vellumora: 画面との接続が切れました。\n");
     const QString taken = QStringLiteral("Vellumora: ﾌﾟﾘﾝﾀｰ office は印刷を受け付けました。 (ｼﾞｮﾌﾞ office-7)\n");
+    const QString maybeTaken = QStringLiteral(
+        "Vellumora: ﾌﾟﾘﾝﾀｰ office は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o office) で確かめて下さい。\n");
+    const testsupport::SilentPrintSystem silent;
+    ASSERT_TRUE(silent.Listening()) << silent.Failure().toStdString();
     const Row rows[] = {
         {"a long command, the user's own named after the copy's process id beside its run folder", "busy", SIGTERM,
          "chart.txt", "old", true},
@@ -247,6 +267,11 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
          true, taken},
         {"a print whose job was taken, Ctrl+C while the window thread is held", "print taken", SIGINT, "chart.txt",
          "old", false, true, taken},
+        // Its whole file went and the answer has not come: the job may have been made.
+        {"a print whose whole job went, its answer not come, Ctrl+C", "print unanswered", SIGINT, "chart.txt", "old",
+         false, true, maybeTaken},
+        {"a print whose whole job went, its answer not come, SIGTERM", "print unanswered", SIGTERM, "chart.txt", "old",
+         false, true, maybeTaken},
         {"a print whose job was not handed over yet", "print idle", SIGTERM, "chart.txt", "old", false, true},
         {"a print whose job was not handed over yet, Ctrl+C", "print idle", SIGINT, "chart.txt", "old", false, true},
         // A run whose display went away ends with a failure of its own, saying so; a print of the
@@ -272,6 +297,7 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         env.insert(QStringLiteral("SIGNAL_CHILD_PROGRAM"), program_.path());
         env.insert(QStringLiteral("SIGNAL_CHILD_TARGET"), target);
         env.insert(QStringLiteral("SIGNAL_CHILD_IGNORED"), QString::number(row.ignored));
+        env.insert(QStringLiteral("CUPS_SERVER"), silent.Path());
         child.setProcessEnvironment(env);
         QStringList arguments{QStringLiteral("--gtest_also_run_disabled_tests"),
                               QStringLiteral("--gtest_filter=EndedWhileBusyChild.DISABLED_Run")};
