@@ -21,12 +21,10 @@ QString UnencodableText(const QString& section, const QString& key, const QStrin
     return IniFaultText(section, key, value, QStringLiteral("に Shift_JIS で表せない文字があります。"));
 }
 
-// The ini file a key's value comes from: the include file where it stands there, else the ini
-// file beside the program (also for a key that no file has).
-QString IniValueFile(const QString& section, const QString& key)
+// The file of the include chain a key stands in, with a value or an empty one; "" when none has it.
+QString IniValueOrigin(const QString& section, const QString& key)
 {
-    const QString origin = CommonServices ? CommonServices->GetInitFileOrigin(section, key) : QString();
-    return origin.isEmpty() ? IniFilePath() : origin;
+    return CommonServices ? CommonServices->GetInitFileOrigin(section, key) : QString();
 }
 
 } // namespace
@@ -43,11 +41,37 @@ QString IniValue(const QString& section, const QString& key)
     return CommonServices ? CommonServices->GetInitFile(section, key) : QString();
 }
 
+void IniFileCheck()
+{
+    if (!CommonServices)
+        return;
+    const QString fault = CommonServices->GetInitFileFault();
+    if (!fault.isEmpty())
+        platform::vbrt::Raise(QStringLiteral("IniFileCheck"), fault);
+}
+
+std::vector<IniListEntry> IniList(const QString& section, const QString& prefix, int last)
+{
+    std::vector<IniListEntry> entries;
+    for (int i = 1; i <= last; ++i) {
+        const QString key = prefix + QString::number(i);
+        const QString value = IniValue(section, key);
+        if (value.isEmpty() && IniValueOrigin(section, key).isEmpty())
+            break;
+        entries.push_back({key, value});
+    }
+    return entries;
+}
+
 QString IniFaultText(const QString& section, const QString& key, const QString& value, const QString& fault)
 {
-    const QString file = IniValueFile(section, key);
-    if (value.isEmpty())
+    // A key that no file has is named in the ini file beside the program.
+    const QString origin = IniValueOrigin(section, key);
+    const QString file = origin.isEmpty() ? IniFilePath() : origin;
+    if (value.isEmpty() && origin.isEmpty())
         return QStringLiteral("設定ファイル %1 の [%2] に %3 がありません。").arg(file, section, key);
+    if (value.isEmpty())
+        return QStringLiteral("設定ファイル %1 の [%2] %3 の値が空です。").arg(file, section, key);
     return QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" %5").arg(file, section, key, value, fault);
 }
 
@@ -66,14 +90,11 @@ void IniDocumentCheck(const QString& section, const QString& key, const QString&
 QStringList IniDocumentList(const QString& section, const QString& prefix)
 {
     QStringList values;
-    for (int i = 1; i <= 100; ++i) {
-        const QString key = prefix + QString::number(i);
-        const QString value = IniValue(section, key);
-        if (value.isEmpty())
-            break;
-        const QString fault = UnencodableText(section, key, value);
+    for (const IniListEntry& entry : IniList(section, prefix, 100)) {
+        const QString fault = entry.value.isEmpty() ? IniBadValueText(section, entry.key, entry.value)
+                                                    : UnencodableText(section, entry.key, entry.value);
         if (fault.isEmpty())
-            values << platform::vbrt::Trim(value);
+            values << platform::vbrt::Trim(entry.value);
         else
             DeferredErrorAdd(fault);
     }

@@ -4,6 +4,7 @@
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/CanvasSize.h"
 #include "app/core/DebugLog.h"
+#include "app/core/IniFile.h"
 #include "app/core/LayoutRecords.h"
 #include "app/core/PrintRecords.h"
 #include "app/core/Utilities.h"
@@ -44,6 +45,7 @@ std::vector<LifecycleStep> DocumentStartupSteps()
     return {
         {QStringLiteral("RandomSeed"), RandomSeed},
         {QStringLiteral("BasicDefineInitialize"), BasicDefineInitialize},
+        {QStringLiteral("IniFileCheck"), IniFileCheck},
         {QStringLiteral("CatalogVolatileSection"),
          [] { CommonServices->CatalogVolatileSection(QStringLiteral("Clipboard")); }},
         {QStringLiteral("ApplicationGlobals"),

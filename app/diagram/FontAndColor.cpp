@@ -273,26 +273,28 @@ void FontAndColorLoad()
     // Every value read here may end up in a document: one the document could not hold, or one that
     // is no colour, font or size where one is wanted, stops start-up, as the other defaults of the
     // ini file do.
+    //
+    // Only a missing key ends a list: an entry present but empty is a fault of its own key, as one
+    // of another form is. Ended there, the list would leave every entry after it unknown, and a
+    // document naming one of them would be refused, or another key blamed.
+    const auto entries = [](const QString& prefix) {
+        std::vector<IniListEntry> list = IniList(kSection, prefix, 100);
+        for (const IniListEntry& entry : list)
+            if (entry.value.isEmpty())
+                vbrt::Raise(QStringLiteral("FontAndColorLoad"), IniBadValueText(kSection, entry.key, entry.value));
+        return list;
+    };
     g.ColorTable.assign(1, ColorTableRecord{QString(), kStandard, 0, 0, 0, -1});
-    for (int i = 1; i <= 100; ++i) {
-        const QString key = QStringLiteral("Color%1").arg(i);
-        const QString value = IniValue(kSection, key);
-        if (value.isEmpty())
-            break;
-        g.ColorTable.push_back(ColorEntry(key, value));
-    }
+    for (const IniListEntry& entry : entries(QStringLiteral("Color")))
+        g.ColorTable.push_back(ColorEntry(entry.key, entry.value));
 
     // An entry is checked as the list holds it, and a name once it is in the list, as a document
     // names it.
-    const auto loadList = [](QStringList& list, const QString& prefix, IniValueKind kind) {
+    const auto loadList = [&entries](QStringList& list, const QString& prefix, IniValueKind kind) {
         list = QStringList{kStandard};
-        for (int j = 1; j <= 100; ++j) {
-            const QString key = prefix + QString::number(j);
-            const QString value = IniValue(kSection, key);
-            if (value.isEmpty())
-                break;
-            list.append(vbrt::Trim(value));
-            IniFontColorCheck(kSection, key, list.last(), kind);
+        for (const IniListEntry& entry : entries(prefix)) {
+            list.append(vbrt::Trim(entry.value));
+            IniFontColorCheck(kSection, entry.key, list.last(), kind);
         }
     };
     loadList(g.FontNameList, QStringLiteral("FontName"), IniValueKind::FontName);

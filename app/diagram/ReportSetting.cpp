@@ -1,6 +1,7 @@
 #include "app/diagram/ReportSetting.h"
 
 #include "app/core/ApplicationGlobals.h"
+#include "app/core/IniFile.h"
 #include "app/core/PrintRecords.h"
 #include "app/core/Processing.h"
 #include "app/core/RecordAccess.h"
@@ -71,11 +72,12 @@ void ReportAreaCalc()
 
 void ReportSettingApply()
 {
-    for (int i = 1; i <= 100; ++i) {
-        const QString key = QStringLiteral("PaperStyle") + QString::number(i);
-        const QString value = CommonServices->GetInitFile(QStringLiteral("ReportSize"), key);
+    // An empty entry names no paper; the print settings, which offer the list, tell of it.
+    for (const IniListEntry& entry : IniList(QStringLiteral("ReportSize"), QStringLiteral("PaperStyle"), 100)) {
+        const QString& key = entry.key;
+        const QString& value = entry.value;
         if (value.isEmpty())
-            break;
+            continue;
         QStringList parts = value.split(QLatin1Char(':'));
         for (QString& part : parts)
             part = platform::vbrt::Trim(part);

@@ -5,6 +5,7 @@
 #include "app/print/PrintCanvas.h"
 #include "app/core/AddOnHooks.h"
 #include "app/core/ApplicationGlobals.h"
+#include "app/core/IniFile.h"
 #include "app/core/MainMenuLink.h"
 #include "app/core/MainWindowLink.h"
 #include "app/core/Processing.h"
@@ -283,14 +284,11 @@ void BaseForm::MDIForm_Activate()
             }
         }
 
-        // Help entries: the list ends at the first missing key; a value without a colon is skipped.
+        // Help entries: the list ends at the first missing key; an empty value, or one without a
+        // colon, is skipped.
         ApplicationGlobals.HelpMenuTable.clear();
-        for (int k = 1; k <= 99; ++k) {
-            const QString value =
-                CommonServices->GetInitFile(QStringLiteral("Help"), QStringLiteral("Help") + QString::number(k));
-            if (value.isEmpty())
-                break;
-            const QStringList fields = value.split(QLatin1Char(':'));
+        for (const IniListEntry& entry : IniList(QStringLiteral("Help"), QStringLiteral("Help"), 99)) {
+            const QStringList fields = entry.value.split(QLatin1Char(':'));
             if (fields.size() >= 2)
                 ApplicationGlobals.HelpMenuTable.push_back({vbrt::Trim(fields.at(0)), vbrt::Trim(fields.at(1))});
         }

@@ -168,8 +168,9 @@ const MethodRow kMethods[] = {
     {"DebugFlashSet", 0, 1, [](O& o, A& a) { o.DebugFlashSet(a.Boolean(0, true)); return Nothing(); }},
     {"SnapShot", 1, 1, [](O& o, A& a) { o.SnapShot(a.Variant(0)); return Nothing(); }},
     {"GetInitFileOrigin", 2, 2, [](O& o, A& a) { return QVariant(o.GetInitFileOrigin(a.String(0), a.String(1))); }},
+    {"GetInitFileFault", 0, 0, [](O& o, A&) { return QVariant(o.GetInitFileFault()); }},
 };
-static_assert(std::size(kMethods) == 67, "the interface has 67 methods");
+static_assert(std::size(kMethods) == 68, "the interface has 68 methods");
 
 // Method names fold to one letter case: "GetProcessId" and "getFileName" reach their methods.
 const MethodRow* FindMethod(const QString& name)

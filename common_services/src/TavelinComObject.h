@@ -115,6 +115,7 @@ public:
     void DebugFlashSet(bool setFlash = true) override;
     void SnapShot(QVariant debugText) override;
     QString GetInitFileOrigin(const QString& sectionName, const QString& keyName) override;
+    QString GetInitFileFault() override;
 
     // The object's state; the modules' procedures work on it.
     TavelinComState& State() { return state_; }

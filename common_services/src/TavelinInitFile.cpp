@@ -52,24 +52,18 @@ struct ReadContext {
         if (it == files.end()) {
             it = files.insert(path, profile::ProfileFile::Load(path));
             if (isInclude)
-                IncludeProblemLog(path, it->State());
+                IncludeProblemLog(path, it.value());
         }
         return it.value();
     }
 
     // An include file that is skipped is named in the debug log, once for each way it failed.
-    void IncludeProblemLog(const QString& path, profile::FileState fileState)
+    void IncludeProblemLog(const QString& path, const profile::ProfileFile& file)
     {
-        QString why;
-        switch (fileState) {
-        case profile::FileState::Read: return;
-        case profile::FileState::Missing: why = QStringLiteral("がありません。"); break;
-        case profile::FileState::NotAFile: why = QStringLiteral("は通常のファイルではないため読みません。"); break;
-        case profile::FileState::TooLarge: why = QStringLiteral("は大きすぎるため読みません。"); break;
-        case profile::FileState::Unreadable: why = QStringLiteral("を読めません。"); break;
-        case profile::FileState::NotText: why = QStringLiteral("はテキストではないため読みません。"); break;
-        }
-        const QString line = QStringLiteral("インクルードファイル ") + path + why;
+        if (file.State() == profile::FileState::Read)
+            return;
+        const QString line =
+            FileProblemText(QStringLiteral("インクルードファイル"), path, file, QStringLiteral("読みません。"));
         if (state().IncludeProblemsLogged.contains(line))
             return;
         try {
@@ -78,6 +72,31 @@ struct ReadContext {
         } catch (const std::exception&) {
             // A log that cannot be written changes nothing of what is read.
         }
+    }
+
+    // What keeps the file from being read whole, as a sentence: kind names the file ("設定ファイル"),
+    // refusal ends the sentence where a reason is given ("読めません。"); "" for a file read whole.
+    static QString FileProblemText(const QString& kind, const QString& path, const profile::ProfileFile& file,
+                                   const QString& refusal)
+    {
+        const QString named = kind + QLatin1Char(' ') + path;
+        switch (file.State()) {
+        case profile::FileState::Read:
+            if (file.FaultLine() == 0)
+                return {};
+            return named +
+                   QStringLiteral(" の %1 行目の値が %2 バイトを超えるため").arg(file.FaultLine()).arg(profile::ValueByteLimit) +
+                   refusal;
+        case profile::FileState::Missing: return named + QStringLiteral(" がありません。");
+        case profile::FileState::Unreadable: return named + QStringLiteral(" を読めません。");
+        case profile::FileState::NotAFile: return named + QStringLiteral(" は通常のファイルではないため") + refusal;
+        case profile::FileState::TooLarge:
+            return named + QStringLiteral(" は %1 バイトを超えるため").arg(profile::FileByteLimit) + refusal;
+        case profile::FileState::NulByte:
+            return named + QStringLiteral(" の %1 行目に NUL 文字があるため").arg(file.FaultLine()) + refusal;
+        case profile::FileState::NotText: return named + QStringLiteral(" は UTF-8 でも Shift_JIS でもないため") + refusal;
+        }
+        return named + QStringLiteral(" を読めません。");
     }
 };
 
@@ -199,6 +218,48 @@ QString IniSectionRead(TavelinComObject& self, const QString& section, const QSt
     return SectionRead(context, section, file, depth);
 }
 
+namespace {
+
+// The file at the depth a read reaches it, then the include files it lists, as ValueRead follows
+// them. visited: the least depth at which each file was looked at; a file reached again no
+// shallower has nothing new to show, which also ends a cycle.
+QString FileFault(ReadContext& context, const QString& file, int depth, QHash<QString, int>& visited)
+{
+    const QString path = IniFilePath(context.state(), file);
+    if (const auto it = visited.constFind(path); it != visited.constEnd() && it.value() <= depth)
+        return {};
+    visited.insert(path, depth);
+    const profile::ProfileFile& read = context.File(path, depth >= 1);
+    const profile::FileState state = read.State();
+    const bool passedOver = state == profile::FileState::Missing || state == profile::FileState::Unreadable ||
+                            state == profile::FileState::NotAFile;
+    if (depth == 0 || !passedOver) {
+        const QString fault =
+            ReadContext::FileProblemText(QStringLiteral("設定ファイル"), path, read, QStringLiteral("読めません。"));
+        if (!fault.isEmpty())
+            return fault;
+    }
+    if (state != profile::FileState::Read || depth >= kMaxDepth)
+        return {};
+    for (int i = 1; i <= kMaxIncludes; ++i) {
+        const QString name = IncludeName(context, path, i);
+        if (name.isEmpty())
+            break;
+        if (const QString fault = FileFault(context, name, depth + 1, visited); !fault.isEmpty())
+            return fault;
+    }
+    return {};
+}
+
+} // namespace
+
+QString IniFileFault(TavelinComObject& self)
+{
+    ReadContext context{self, {}, {}, {}};
+    QHash<QString, int> visited;
+    return FileFault(context, QString(), 0, visited);
+}
+
 void KeyWordKeep(TavelinComState& state, const QString& name, const QString& value)
 {
     const QString keyword = QLatin1Char('%') + name + QLatin1Char('%');
@@ -245,6 +306,11 @@ QString TavelinComObject::GetInitFile(const QString& sectionName, const QString&
 QString TavelinComObject::GetInitFileOrigin(const QString& sectionName, const QString& keyName)
 {
     return IniValueOrigin(*this, sectionName, keyName);
+}
+
+QString TavelinComObject::GetInitFileFault()
+{
+    return IniFileFault(*this);
 }
 
 void TavelinComObject::AlternateKeyWordKeep(const QString& keyWordName, const QString& keyWordValue)

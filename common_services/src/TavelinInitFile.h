@@ -21,6 +21,10 @@ QString IniValueRead(TavelinComObject& self, const QString& section, const QStri
 // or an include file, as the reader names it; empty when no file has the key.
 QString IniValueOrigin(TavelinComObject& self, const QString& section, const QString& key);
 QString IniSectionRead(TavelinComObject& self, const QString& section, const QString& file, int depth);
+// The first file the client's reads reach, the default ini file and then its include files as
+// the reads follow them, that cannot be read whole, named with what is wrong with it; "" when
+// none. Include files the reads skip (missing, not to be opened, no regular file) are passed over.
+QString IniFileFault(TavelinComObject& self);
 
 // Registers "%name%" (letter case ignored) or changes its value.
 void KeyWordKeep(TavelinComState& state, const QString& name, const QString& value);

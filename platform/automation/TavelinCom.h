@@ -116,6 +116,10 @@ public:
     // The ini file that the value GetInitFile gives for the key stands in: the program's own or one
     // of its include files; "" when none has the key. Messages about a value name this file.
     virtual QString GetInitFileOrigin(const QString& sectionName, const QString& keyName) = 0;       // 66
+    // What keeps the ini file, or an include file the reads reach, from being read whole: a
+    // sentence naming the file and what is wrong with it; "" when nothing does. An include file
+    // that is missing, cannot be opened or is no regular file is none: the reads pass over it.
+    virtual QString GetInitFileFault() = 0;                                                          // 67
 };
 
 } // namespace tavelin

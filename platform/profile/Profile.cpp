@@ -35,12 +35,17 @@ struct SectionLines {
     QList<Entry> entries;
 };
 
+// Line ends are CR LF, LF or CR, in the bytes as in the text.
+int LineOf(QByteArray head)
+{
+    head.replace("\r\n", "\n");
+    return static_cast<int>(head.count('\n') + head.count('\r')) + 1;
+}
+
 // UTF-8 when the bytes are valid UTF-8 (a byte-order mark is dropped), else Shift_JIS. A file
-// with NUL bytes, or valid as neither, is no profile file.
+// valid as neither is no profile file; a file with NUL bytes is refused before.
 bool DecodeFile(const QByteArray& bytes, QString& text)
 {
-    if (bytes.contains('\0'))
-        return false;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     text = utf8.decode(bytes);
     if (!utf8.hasError()) {
@@ -72,13 +77,32 @@ QString CutToBytes(const QString& text, int limit)
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// The sections and entries of a profile text, lines ended by CR LF, LF or CR.
-void Parse(QString text, QList<SectionLines>& sections)
+// One pair of matching quotes around the whole value is not part of it.
+QString Unquoted(const QString& value)
+{
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+        && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+// No character takes more than two Shift_JIS bytes: a shorter text is not measured.
+bool PastValueLimit(const QString& value)
+{
+    return value.size() * 2 > ValueByteLimit && codepage::ByteWidth(Unquoted(value)) > ValueByteLimit;
+}
+
+// The sections and entries of a profile text, lines ended by CR LF, LF or CR; longLine: the
+// line of the first value in a section that a read cuts, 0 when none is.
+void Parse(QString text, QList<SectionLines>& sections, int& longLine)
 {
     SectionLines* current = nullptr;
+    longLine = 0;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    int lineNumber = 0;
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        ++lineNumber;
         const QString line = TrimBlanksAndTabs(raw);
         if (line.isEmpty())
             continue;
@@ -100,6 +124,8 @@ void Parse(QString text, QList<SectionLines>& sections)
             entry.key = TrimBlanksAndTabs(line.left(eq));
             entry.value = TrimBlanksAndTabs(line.mid(eq + 1));
             entry.hasValue = true;
+            if (longLine == 0 && PastValueLimit(entry.value))
+                longLine = lineNumber;
         }
         current->entries.append(entry);
     }
@@ -109,6 +135,7 @@ void Parse(QString text, QList<SectionLines>& sections)
 
 struct ProfileFile::Data {
     FileState state = FileState::Missing;
+    int faultLine = 0;
     QList<SectionLines> sections;
 
     const SectionLines* Find(const QString& name) const
@@ -243,9 +270,10 @@ private:
 ProfileFile ProfileFile::Load(const QString& filePath)
 {
     ProfileFile result;
-    const auto failed = [&](FileState state) {
+    const auto failed = [&](FileState state, int line = 0) {
         auto data = std::make_shared<Data>();
         data->state = state;
+        data->faultLine = line;
         result.data_ = data;
         return result;
     };
@@ -265,12 +293,14 @@ ProfileFile ProfileFile::Load(const QString& filePath)
     QByteArray bytes;
     if (const FileState read = file.ReadAll(bytes); read != FileState::Read)
         return failed(read);
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
+        return failed(FileState::NulByte, LineOf(bytes.left(nul)));
     QString text;
     if (!DecodeFile(bytes, text))
         return failed(FileState::NotText);
     auto data = std::make_shared<Data>();
     data->state = FileState::Read;
-    Parse(text, data->sections);
+    Parse(text, data->sections, data->faultLine);
     result.data_ = data;
     if (!settled)
         return result;
@@ -290,6 +320,8 @@ bool ProfileFile::IsReadable() const { return data_->state == FileState::Read; }
 
 FileState ProfileFile::State() const { return data_->state; }
 
+int ProfileFile::FaultLine() const { return data_->faultLine; }
+
 QString ProfileFile::String(const QString& section, const QString& key, const QString& defaultText) const
 {
     const SectionLines* s = data_->Find(section);
@@ -299,12 +331,7 @@ QString ProfileFile::String(const QString& section, const QString& key, const QS
     for (const Entry& e : s->entries) {
         if (!SameName(e.key, wanted))
             continue;
-        QString value = e.value;
-        // One pair of matching quotes around the whole value is not part of it.
-        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-            && value.back() == value.front())
-            value = value.mid(1, value.size() - 2);
-        return CutToBytes(value, ValueByteLimit);
+        return CutToBytes(Unquoted(e.value), ValueByteLimit);
     }
     return defaultText;
 }

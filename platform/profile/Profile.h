@@ -5,7 +5,9 @@
 // A file is read as UTF-8 when it is valid UTF-8, else as Shift_JIS. A missing, unreadable or
 // binary file reads like a file without the wanted section; so does anything that is not a
 // regular file (a FIFO, a device, a folder) and a file larger than FileByteLimit, which no real
-// profile file reaches. Section and key names match without regard to case; the first section
+// profile file reaches. A value longer than ValueByteLimit is read cut, as the old reader cut it;
+// the file names the line of the first such value, so that a program that must have its file
+// whole can refuse it. Section and key names match without regard to case; the first section
 // of a name counts, and in it the first key of a name. A file is parsed again only when it
 // changed since it was last read, so every read still sees the file as it is then.
 
@@ -30,7 +32,8 @@ enum class FileState {
     NotAFile,   // a folder, a FIFO, a device: refused unread
     TooLarge,   // past FileByteLimit: refused
     Unreadable, // the host refused to open or read it
-    NotText,    // NUL bytes, or neither UTF-8 nor Shift_JIS
+    NulByte,    // a NUL byte: no text file
+    NotText,    // neither UTF-8 nor Shift_JIS
 };
 
 // One file as read at one moment; the free functions below see the file as it is at each call.
@@ -46,6 +49,9 @@ public:
     // Whether the file could be read as a profile file.
     bool IsReadable() const;
     FileState State() const;
+    // The line (from 1) of what keeps the file from being read whole: the first NUL byte of a
+    // NulByte file, the first value of a section cut to ValueByteLimit of a file read; 0: none.
+    int FaultLine() const;
 
     // The key's value trimmed, one pair of enclosing quotes removed, cut to ValueByteLimit bytes;
     // defaultText when the section or key is missing. An entry without "=" has the empty value.

@@ -100,21 +100,37 @@ TEST_F(IniReader, IncludeListsEndAtTheFirstMissingEntryAndAtTenLevels)
               QStringLiteral("[S]\nk%1=v%1\n[Include]\nIncludeFile1=level%2.ini\n").arg(level).arg(level + 1).toUtf8());
     EXPECT_EQ(Value("S", "k10"), "v10");
     EXPECT_EQ(Value("S", "k11"), "");
+    // A broken file at level 11 is never read; at level 10 it is.
+    write("level11.ini", QByteArray("[S]\n") + '\0');
+    EXPECT_EQ(services_.GetInitFileFault(), "");
+    write("level10.ini", QByteArray("[S]\n") + '\0');
+    EXPECT_EQ(services_.GetInitFileFault(),
+              QStringLiteral("設定ファイル %1 の 2 行目に NUL 文字があるため読めません。").arg(path("level10.ini")));
 }
 
+// fault: what keeps the ini file from being read whole, as the client is told it; the reads still
+// answer as the old reader did.
 TEST_F(IniReader, CyclesAndBrokenFilesEndInEmptyAnswers)
 {
-    struct Row { const char* why; QByteArray main; QString key; QString expected; };
+    const QString prog = QStringLiteral("設定ファイル ") + path("prog.ini");
+    struct Row { const char* why; QByteArray main; QString key; QString expected; QString fault; };
     QByteArray manySelf = "[Include]\n";
     for (int i = 1; i <= 99; ++i)
         manySelf += QStringLiteral("IncludeFile%1=prog.ini\n").arg(i).toUtf8();
+    const QByteArray past(platform::profile::ValueByteLimit + 1, 'x');
     const Row rows[] = {
         {"a file that includes itself", "[Include]\nIncludeFile1=prog.ini\n", "k", ""},
         {"a file that includes itself 99 times", manySelf, "k", ""},
         {"two files that include each other", "[Include]\nIncludeFile1=other.ini\n", "k", ""},
         {"a cycle with the value on the way", "[Include]\nIncludeFile1=other.ini\n", "inOther", "here"},
-        {"a binary ini file", QByteArray("[S]\nk=v\n\0\0", 10), "k", ""},
-        {"an ini file neither UTF-8 nor Shift_JIS", "[S]\nk=\xff\xfe\n", "k", ""},
+        {"a binary ini file", QByteArray("[S]\nk=v\n\0\0", 10), "k", "",
+         prog + QStringLiteral(" の 3 行目に NUL 文字があるため読めません。")},
+        {"an ini file neither UTF-8 nor Shift_JIS", "[S]\nk=\xff\xfe\n", "k", "",
+         prog + QStringLiteral(" は UTF-8 でも Shift_JIS でもないため読めません。")},
+        {"a value past the limit is read cut", "[S]\nk=v\nlong=" + past + "\n", "long", QString::fromLatin1(past.left(1023)),
+         prog + QStringLiteral(" の 3 行目の値が 1023 バイトを超えるため読めません。")},
+        {"an ini file past the size limit", "[S]\nk=v\n" + QByteArray(platform::profile::FileByteLimit, ';'), "k", "",
+         prog + QStringLiteral(" は 1048576 バイトを超えるため読めません。")},
         {"an empty ini file", "", "k", ""},
     };
     write("other.ini", "[Include]\nIncludeFile1=prog.ini\n[S]\ninOther=here\n");
@@ -123,9 +139,11 @@ TEST_F(IniReader, CyclesAndBrokenFilesEndInEmptyAnswers)
         write("prog.ini", row.main);
         EXPECT_EQ(Value("S", row.key), row.expected);
         EXPECT_EQ(Section("Missing"), "");
+        EXPECT_EQ(services_.GetInitFileFault(), row.fault);
     }
     QFile::remove(path("prog.ini"));
     EXPECT_EQ(Value("S", "k"), "") << "no ini file at all";
+    EXPECT_EQ(services_.GetInitFileFault(), prog + QStringLiteral(" がありません。"));
 }
 
 TEST_F(IniReader, ReadsShiftJisFilesOfTheOldProgram)
@@ -199,20 +217,27 @@ TEST_F(IniReader, TheDefaultFileNeedsTheClient)
 }
 
 // Include files that are no regular files, or too large, are skipped like missing ones, at once,
-// and each is named in the debug log.
+// and each is named in the debug log. One that is there but cannot be read whole is the fault
+// the client is told of (fault, after "設定ファイル" and the file); the others are passed over.
 TEST_F(IniReader, RefusedIncludeFilesAreSkippedAndLogged)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.ini")).constData(), 0600), 0);
     QDir().mkpath(path("folder.ini"));
     write("large.ini", "[Main]\nKey=too large\n" + QByteArray(platform::profile::FileByteLimit, ';'));
+    write("nul.ini", QByteArray("[Main]\nKey=binary") + '\0');
+    write("longvalue.ini", "[Other]\nlong=" + QByteArray(platform::profile::ValueByteLimit + 1, 'x') + "\n");
     write("good.ini", "[Main]\nKey=from the good file\n");
-    struct Row { const char* why; QString include; const char* logged; };
+    struct Row { const char* why; QString include; const char* logged; const char* fault = nullptr; };
     const Row rows[] = {
-        {"a FIFO", path("fifo.ini"), "は通常のファイルではないため読みません。"},
-        {"an endless device", "/dev/zero", "は通常のファイルではないため読みません。"},
-        {"a folder", path("folder.ini"), "は通常のファイルではないため読みません。"},
-        {"a file past the size limit", path("large.ini"), "は大きすぎるため読みません。"},
-        {"a missing file", path("absent.ini"), "がありません。"},
+        {"a FIFO", path("fifo.ini"), " は通常のファイルではないため読みません。"},
+        {"an endless device", "/dev/zero", " は通常のファイルではないため読みません。"},
+        {"a folder", path("folder.ini"), " は通常のファイルではないため読みません。"},
+        {"a file past the size limit", path("large.ini"), " は 1048576 バイトを超えるため読みません。",
+         " は 1048576 バイトを超えるため読めません。"},
+        {"a NUL byte", path("nul.ini"), " の 2 行目に NUL 文字があるため読みません。",
+         " の 2 行目に NUL 文字があるため読めません。"},
+        {"a value past the limit", path("longvalue.ini"), nullptr, " の 2 行目の値が 1023 バイトを超えるため読めません。"},
+        {"a missing file", path("absent.ini"), " がありません。"},
         {"a normal file", path("good.ini"), nullptr},
     };
     const QString logPath = QDir::cleanPath(QString::fromLocal8Bit(qgetenv("TMPDIR"))) + "/prog.log";
@@ -227,5 +252,7 @@ TEST_F(IniReader, RefusedIncludeFilesAreSkippedAndLogged)
         const QString log = platform::codepage::FromShiftJis(read(logPath));
         const QString line = QStringLiteral("インクルードファイル ") + row.include + QString::fromUtf8(row.logged ? row.logged : "");
         EXPECT_EQ(log.count(line), row.logged ? 1 : 0) << log.toStdString();
+        EXPECT_EQ(services_.GetInitFileFault(),
+                  row.fault ? QStringLiteral("設定ファイル ") + row.include + QString::fromUtf8(row.fault) : QString());
     }
 }

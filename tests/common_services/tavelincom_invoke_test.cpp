@@ -345,6 +345,11 @@ public:
         Record(__func__, {Box(sectionName), Box(keyName)});
         return QStringLiteral("r");
     }
+    QString GetInitFileFault() override
+    {
+        Record(__func__, {});
+        return QStringLiteral("r");
+    }
 
 private:
     void Record(const char* name, QVariantList args)
@@ -434,9 +439,10 @@ TEST(TavelinComInvoke, EveryMethodAnswersToItsNameInAnyLetterCase)
         {"DebugLevelSet", 1},
         {"DebugFlashSet", 1},
         {"SnapShot", 1},
-        {"GetInitFileOrigin", 2}
+        {"GetInitFileOrigin", 2},
+        {"GetInitFileFault", 0}
     };
-    ASSERT_EQ(std::size(methods), 67u);
+    ASSERT_EQ(std::size(methods), 68u);
     RecordingServices services;
     for (const Method& method : methods) {
         SCOPED_TRACE(method.name);

@@ -143,7 +143,9 @@ TEST_F(ProfileReader, LimitsCountShiftJisBytes)
 }
 
 // Only regular files up to the limit are read; a FIFO or a device named by mistake is refused at
-// once (a read of either would never end), and so is a file no real profile reaches in size.
+// once (a read of either would never end), and so is a file no real profile reaches in size. What
+// keeps a file from being read whole is named, with its line where it has one: a NUL byte, or a
+// value of a section that a read cuts.
 TEST_F(ProfileReader, OnlyRegularFilesUpToTheLimitAreRead)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.ini")).constData(), 0600), 0);
@@ -153,7 +155,8 @@ TEST_F(ProfileReader, OnlyRegularFilesUpToTheLimitAreRead)
     while (atLimit.size() + filler.size() <= FileByteLimit)
         atLimit += filler;
     atLimit += QByteArray(FileByteLimit - atLimit.size(), ';');
-    struct Row { const char* why; QString path; FileState state; };
+    const QByteArray past = QByteArray(ValueByteLimit + 1, 'x');
+    struct Row { const char* why; QString path; FileState state; int faultLine = 0; };
     const Row rows[] = {
         {"a normal file", write("normal.ini", entries), FileState::Read},
         {"a file of exactly the limit", write("limit.ini", atLimit), FileState::Read},
@@ -163,11 +166,21 @@ TEST_F(ProfileReader, OnlyRegularFilesUpToTheLimitAreRead)
         {"a folder", path(), FileState::NotAFile},
         {"a missing file", path("absent.ini"), FileState::Missing},
         {"a name inside a file", path("normal.ini/x.ini"), FileState::Missing},
+        {"a NUL byte, lines ended by CR LF, CR and LF", write("nul.ini", QByteArray("[S]\r\nk=v\rx=1\ny=") + '\0' + "\r\n"),
+         FileState::NulByte, 4},
+        {"neither UTF-8 nor Shift_JIS", write("garbled.ini", entries + "x=\xff\xfe\r\n"), FileState::NotText},
+        {"a value past the limit", write("longvalue.ini", entries + "long=" + past + "\r\nlonger=" + past + "\r\n"),
+         FileState::Read, 3},
+        {"a value of exactly the limit between quotes", write("quoted.ini", entries + "q=\"" + past.left(ValueByteLimit) + "\"\r\n"),
+         FileState::Read},
+        {"long lines no read cuts: a comment, an entry of no section",
+         write("comments.ini", "stray=" + past + "\r\n" + entries + ";" + past + "\r\n"), FileState::Read},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         const ProfileFile profile = ProfileFile::Load(row.path);
         EXPECT_EQ(profile.State(), row.state);
+        EXPECT_EQ(profile.FaultLine(), row.faultLine);
         EXPECT_EQ(profile.String("S", "k", "<default>"), row.state == FileState::Read ? "v" : "<default>");
     }
 }

@@ -30,7 +30,14 @@ public:
     QObject* appInfo = nullptr;
 
     QString GetInitFile(const QString& s, const QString& k) override { return ini.value(s + '/' + k); }
-    QString GetInitFileOrigin(const QString& s, const QString& k) override { return iniOrigin.value(s + '/' + k); }
+    // A key in the map stands in the program's own file unless iniOrigin names another.
+    QString GetInitFileOrigin(const QString& s, const QString& k) override
+    {
+        if (!ini.contains(s + '/' + k))
+            return {};
+        return iniOrigin.value(s + '/' + k, QDir(GetAppPath()).filePath(GetAppExeName() + QStringLiteral(".ini")));
+    }
+    QString GetInitFileFault() override { return {}; }
     QString GetRegistry(const QString& s, const QString& k) override { return registry.value(s + '/' + k); }
     void SetRegistry(const QString& s, const QString& k, const QString& v) override
     {

@@ -580,8 +580,8 @@ TEST_F(FontAndColorLoading, MissingDefaultsFallBackToTheStandardEntries)
     EXPECT_EQ(ApplicationGlobals.ColorTable.size(), 1u);
 }
 
-// A present entry is five fields with a caption, each component 0 to 255: anything else is a fault,
-// never the end of the list.
+// A present entry is five fields with a caption, each component 0 to 255: anything else, an empty
+// value too, is a fault, never the end of the list.
 TEST_F(FontAndColorLoading, AMalformedColourEntryIsRefused)
 {
     struct Row {
@@ -592,7 +592,8 @@ TEST_F(FontAndColorLoading, AMalformedColourEntryIsRefused)
                 {"one field", QStringLiteral("Yellow")},
                 {"four fields", QStringLiteral("Yellow:黄:255:255")},
                 {"six fields", QStringLiteral("Yellow:黄:255:255:0:0")},
-                {"no caption", QStringLiteral("Yellow: :255:255:0")}};
+                {"no caption", QStringLiteral("Yellow: :255:255:0")},
+                {"empty", QStringLiteral("")}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         Set("FontAndColor/Color1", QStringLiteral("Red:赤:255:0:0"));

@@ -36,6 +36,7 @@ TEST_F(ReportSettingTest, ThePaperStyleIsLookedUpInTheIniFile)
         {"blanks around the parts are ignored", {{"1", " A4 : 9 : 2 "}}, QStringLiteral("A4"), 9, 2},
         {"the first match wins", {{"1", "A4:9:1"}, {"2", "A4:8:2"}}, QStringLiteral("A4"), 9, 1},
         {"a gap ends the search", {{"1", "A3:8:1"}, {"3", "B5:13:1"}}, QStringLiteral("B5"), 11, 2},
+        {"an empty entry ends none", {{"1", "A3:8:1"}, {"2", ""}, {"3", "B5:13:1"}}, QStringLiteral("B5"), 13, 1},
         {"a name alone keeps size and orientation", {{"1", "A4"}}, QStringLiteral("A4"), 11, 2},
         {"a name and a size keep the orientation", {{"1", "A4:9"}}, QStringLiteral("A4"), 9, 2},
         {"the style is compared with its letter case", {{"1", "a4:9:1"}}, QStringLiteral("A4"), 11, 2},

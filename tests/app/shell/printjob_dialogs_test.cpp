@@ -827,7 +827,7 @@ TEST_F(PrintJobTest, PrintSettingsShowCentimetresAndUpdateStoresTwipsAsOneUndoab
 
 // The paper styles and date formats the dialog offers come from the ini file, which may hold what a
 // document, saved in Shift_JIS, cannot: such an entry is not offered, and the user is told which
-// one it is; the others are.
+// one it is; the others are. So with an entry present but empty: it ends no list.
 TEST_F(PrintJobTest, PrintSettingsOfferNoIniEntryADocumentCannotHoldAndSayWhich)
 {
     const QString ini = QDir(CommonServices->GetAppPath()).filePath(CommonServices->GetAppExeName() + ".ini");
@@ -849,11 +849,17 @@ TEST_F(PrintJobTest, PrintSettingsOfferNoIniEntryADocumentCannotHoldAndSayWhich)
         std::function<std::vector<QComboBox*>(PrintSetting&)> lists;  // the lists that offer the entries
         int offered;  // entries left on offer, of the shipped file's
     };
+    const auto paperStyles = [](PrintSetting& d) { return std::vector<QComboBox*>{d.cmbPageStyle}; };
+    const auto dateFormats = [](PrintSetting& d) {
+        return std::vector<QComboBox*>{d.cmbDateFormat[0], d.cmbDateFormat[1]};
+    };
     const Row rows[] = {
-        {"a paper style", "\nPaperStyle2=A4横:9:2", "ReportSize", "PaperStyle2", "A4横€:9:2",
-         [](PrintSetting& d) { return std::vector<QComboBox*>{d.cmbPageStyle}; }, 12 - 1},
+        {"a paper style", "\nPaperStyle2=A4横:9:2", "ReportSize", "PaperStyle2", "A4横€:9:2", paperStyles, 12 - 1},
         {"a date format", "\nDateTimeFormat2=yyyy/mm/dd hh:nn", "DateTime", "DateTimeFormat2", "yyyy/mm/dd hh:nn€",
-         [](PrintSetting& d) { return std::vector<QComboBox*>{d.cmbDateFormat[0], d.cmbDateFormat[1]}; }, 7 - 1},
+         dateFormats, 7 - 1},
+        {"an empty paper style", "\nPaperStyle2=A4横:9:2", "ReportSize", "PaperStyle2", "", paperStyles, 12 - 1},
+        {"an empty date format", "\nDateTimeFormat2=yyyy/mm/dd hh:nn", "DateTime", "DateTimeFormat2", "", dateFormats,
+         7 - 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -876,8 +882,11 @@ TEST_F(PrintJobTest, PrintSettingsOfferNoIniEntryADocumentCannotHoldAndSayWhich)
             });
         }
         writeIni(shipped);
-        EXPECT_EQ(Prompts(), QStringList{QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" に Shift_JIS で表せない文字があります。")
-                                             .arg(ini, row.section, row.key, row.value)});
+        const QString said = row.value.isEmpty()
+                                 ? QStringLiteral("設定ファイル %1 の [%2] %3 の値が空です。").arg(ini, row.section, row.key)
+                                 : QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" に Shift_JIS で表せない文字があります。")
+                                       .arg(ini, row.section, row.key, row.value);
+        EXPECT_EQ(Prompts(), QStringList{said});
     }
 }
 

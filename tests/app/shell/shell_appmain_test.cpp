@@ -46,7 +46,7 @@ TEST(AppMainOrder, StartupAndShutdownRunTheirStepsInOrder)
     // store access, the work-file prefix before the zip work names, RS reset before the tag
     // tables read the ini defaults into it.
     EXPECT_EQ(Names(StartupSequence()).join(QLatin1Char(' ')),
-              QStringLiteral("RandomSeed BasicDefineInitialize CatalogVolatileSection RegistryRenewal "
+              QStringLiteral("RandomSeed BasicDefineInitialize IniFileCheck CatalogVolatileSection RegistryRenewal "
                              "ApplicationGlobals DoubleClickTime SearchHistory B SearchClear DebugInitialize "
                              "UtilitiesInitialize FileInterfaceInit CanvasOrderInitialize ClipboardInitialize "
                              "HistoryClear CurrentFontColorState CanvasSize RS LO FontAndColorLoad TagTableDefine "
@@ -264,8 +264,26 @@ TEST_F(ProgramRun, ABrokenIniValueStopsStartUpNamingTheIniFileSectionAndKey)
             .arg(ini, section, key, value);
     };
     const QString font = QStringLiteral("FontAndColor");
-    struct Row { const char* why; QByteArray ini; QString message; };
+    // The line of the shipped file that holds the text.
+    const auto lineOf = [this](const QByteArray& text) { return ini_.left(ini_.indexOf(text)).count('\n') + 1; };
+    const QByteArray past(1024, 'x');
+    const QString include = QDir(folder_.path()).filePath(QStringLiteral("extra.ini"));
+    const QByteArray includeFirst = "[Include]\r\nIncludeFile1=extra.ini\r\n";
+    // include: the file extra.ini, which ini lists first; ini null: no ini file at all.
+    struct Row { const char* why; QByteArray ini; QString message; QByteArray include = {}; };
     const Row rows[] = {
+        {"no ini file", QByteArray(), QStringLiteral("設定ファイル %1 がありません。").arg(ini)},
+        {"a NUL byte", QByteArray(ini_).replace("PrinterText1=", QByteArray("PrinterText1=") + '\0'),
+         QStringLiteral("設定ファイル %1 の %2 行目に NUL 文字があるため読めません。").arg(ini).arg(lineOf("PrinterText1="))},
+        {"a line past the limit", QByteArray(ini_).replace("PrinterText1=", "PrinterText1=" + past),
+         QStringLiteral("設定ファイル %1 の %2 行目の値が 1023 バイトを超えるため読めません。").arg(ini).arg(lineOf("PrinterText1="))},
+        {"the file past the limit", ini_ + QByteArray(1024 * 1024, ';'),
+         QStringLiteral("設定ファイル %1 は 1048576 バイトを超えるため読めません。").arg(ini)},
+        {"an include file with a NUL byte", includeFirst + ini_,
+         QStringLiteral("設定ファイル %1 の 2 行目に NUL 文字があるため読めません。").arg(include),
+         QByteArray("[Default]\r\nPrinterText2=") + '\0'},
+        {"a default present but empty", QByteArray(ini_).replace("PrinterLeftMargin=2.0", "PrinterLeftMargin="),
+         QStringLiteral("設定ファイル %1 の [Default] PrinterLeftMargin の値が空です。").arg(ini)},
         {"no [Default] section", QByteArray(ini_).remove(from, to - from),
          QStringLiteral("設定ファイル %1 の [Default] に PrinterLeftMargin がありません。").arg(ini)},
         {"an empty [Default] section", QByteArray(ini_).replace(from, to - from, "[Default]\r\n"),
@@ -289,7 +307,16 @@ TEST_F(ProgramRun, ABrokenIniValueStopsStartUpNamingTheIniFileSectionAndKey)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         mb::ShownBoxes().clear();
-        writeIni(row.ini);
+        QFile::remove(include);
+        if (!row.include.isEmpty()) {
+            QFile file(include);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.include);
+        }
+        if (row.ini.isNull())
+            QFile::remove(ini);
+        else
+            writeIni(row.ini);
         EXPECT_EQ(Main(), 1);
         ASSERT_EQ(mb::ShownBoxes().size(), 1u);
         EXPECT_TRUE(mb::ShownBoxes().at(0).prompt.contains(row.message)) << mb::ShownBoxes().at(0).prompt.toStdString();
@@ -309,6 +336,7 @@ TEST_F(ProgramRun, FontsSizesAndColoursOfTheIniFileAreCheckedAtStartUp)
         QString good;         // differs from the shipped value and starts
         QString meaningless;  // no colour, font or size of the program
         QString malformed;    // an entry cut short or otherwise out of form; none where the key has no form
+        bool listed = false;  // an entry of a numbered list: empty, it is a fault; elsewhere the default
     };
     const Key keys[] = {
         {"Default", "FontName", QStringLiteral("ＭＳ 明朝"), QStringLiteral("Arial"), QString()},
@@ -319,15 +347,17 @@ TEST_F(ProgramRun, FontsSizesAndColoursOfTheIniFileAreCheckedAtStartUp)
         {"Default", "PrinterHeaderLeftColor", QStringLiteral("赤"), QStringLiteral("XYZ"), QString()},
         {"Default", "PrinterHeaderLeftFontSize", QStringLiteral("25"), QStringLiteral("26"), QString()},
         {"FontAndColor", "Color5", QStringLiteral("Yellow:黄色:255:255:0"), QStringLiteral("Yellow:黄:255:255:256"),
-         QStringLiteral("Yellow")},
-        {"FontAndColor", "FontName2", QStringLiteral("IPAMincho"), QString(), QStringLiteral("ＭＳ:明朝")},
-        {"FontAndColor", "FontSize5", QStringLiteral("11.5"), QStringLiteral("7.5"), QStringLiteral("10.25")},
+         QStringLiteral("Yellow"), true},
+        {"FontAndColor", "FontName2", QStringLiteral("IPAMincho"), QString(), QStringLiteral("ＭＳ:明朝"), true},
+        {"FontAndColor", "FontSize5", QStringLiteral("11.5"), QStringLiteral("7.5"), QStringLiteral("10.25"), true},
         {"FontAndColor", "CanvasColorDefault", QStringLiteral("b255,g255,r255"), QStringLiteral("XYZ"), QString()},
     };
     const QString include = QDir(folder_.path()).filePath(QStringLiteral("extra.ini"));
     const QString own = QDir(folder_.path()).filePath(QStringLiteral("vellumora.ini"));
     const QString unencodable = QStringLiteral("に Shift_JIS で表せない文字があります。");
     const QString wrong = QStringLiteral("が正しくありません。");
+    // An entry present with no value: not null, so that the case is tried.
+    const QString nothing = QStringLiteral("");
 
     for (const Key& key : keys) {
         const QByteArray line = "\n" + QByteArray(key.key) + '=';
@@ -336,10 +366,13 @@ TEST_F(ProgramRun, FontsSizesAndColoursOfTheIniFileAreCheckedAtStartUp)
         const qsizetype end = ini_.indexOf('\n', at) + 1;
         struct Case {
             const char* why;
-            QString value;
+            QString value;  // null: the key has no such value
             bool inInclude;
             QString fault;  // empty: start-up goes on
         };
+        // Empty, an entry of a list is a fault of its own key and ends no list; any other key
+        // stands for its default.
+        const QString emptyFault = key.listed ? QStringLiteral("の値が空です。") : QString();
         const Case cases[] = {
             {"good", key.good, false, QString()},
             {"good, from an include file", key.good, true, QString()},
@@ -347,9 +380,11 @@ TEST_F(ProgramRun, FontsSizesAndColoursOfTheIniFileAreCheckedAtStartUp)
             {"no colour, font or size", key.meaningless, false, wrong},
             {"malformed", key.malformed, false, wrong},
             {"from an include file", key.malformed.isEmpty() ? key.meaningless : key.malformed, true, wrong},
+            {"present but empty", nothing, false, emptyFault},
+            {"present but empty, in an include file", nothing, true, emptyFault},
         };
         for (const Case& c : cases) {
-            if (c.value.isEmpty())
+            if (c.value.isNull())
                 continue;
             SCOPED_TRACE(QStringLiteral("[%1] %2: %3").arg(key.section, key.key, c.why).toStdString());
             const QByteArray entry = QByteArray(key.key) + '=' + c.value.toUtf8() + "\r\n";
@@ -379,9 +414,11 @@ TEST_F(ProgramRun, FontsSizesAndColoursOfTheIniFileAreCheckedAtStartUp)
             EXPECT_EQ(mb::ShownBoxes().size(), 1u);
             if (mb::ShownBoxes().empty())
                 continue;
-            const QString message = QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" %5")
-                                        .arg(c.inInclude ? include : own, QString::fromLatin1(key.section),
-                                             QString::fromLatin1(key.key), c.value, c.fault);
+            const QString message =
+                (c.value.isEmpty() ? QStringLiteral("設定ファイル %1 の [%2] %3 %4%5")
+                                   : QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" %5"))
+                    .arg(c.inInclude ? include : own, QString::fromLatin1(key.section), QString::fromLatin1(key.key),
+                         c.value, c.fault);
             EXPECT_TRUE(mb::ShownBoxes().at(0).prompt.contains(message)) << mb::ShownBoxes().at(0).prompt.toStdString();
         }
     }
@@ -546,19 +583,26 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         if (name != QLatin1String("libTavelinCom10.so")) {
             ASSERT_TRUE(QFile::link(built.filePath(name), alone + QLatin1Char('/') + name));
         }
-    // The program with an ini file whose default colour is no colour.
-    const QString badIni = files.filePath(QStringLiteral("badini"));
-    ASSERT_TRUE(QDir().mkpath(badIni));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELLUMORA_PROGRAM), badIni + QStringLiteral("/vellumora")));
-    for (const QString& name : built.entryList({QStringLiteral("*.so")}, QDir::Files))
-        ASSERT_TRUE(QFile::link(built.filePath(name), badIni + QLatin1Char('/') + name));
-    {
-        QFile shipped(built.filePath(QStringLiteral("vellumora.ini")));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        QFile ini(badIni + QStringLiteral("/vellumora.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(shipped.readAll().replace("\nColor=黒", "\nColor=XYZ"));
-    }
+    // The program in a folder of its own, with the shipped ini file changed: the folder.
+    QFile shipped(built.filePath(QStringLiteral("vellumora.ini")));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray shippedIni = shipped.readAll();
+    const auto withIni = [&](const QString& folderName, const QByteArray& from, const QByteArray& to) {
+        const QString folder = files.filePath(folderName);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(VELLUMORA_PROGRAM), folder + QStringLiteral("/vellumora")));
+        for (const QString& name : built.entryList({QStringLiteral("*.so")}, QDir::Files))
+            EXPECT_TRUE(QFile::link(built.filePath(name), folder + QLatin1Char('/') + name));
+        QFile ini(folder + QStringLiteral("/vellumora.ini"));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        EXPECT_EQ(shippedIni.count(from), 1) << from.constData();
+        ini.write(QByteArray(shippedIni).replace(from, to));
+        return folder;
+    };
+    const QString badIni = withIni(QStringLiteral("badini"), "\nColor=黒", "\nColor=XYZ");
+    const QString emptyFont = withIni(QStringLiteral("emptyfont"), "\nFontName2=ＭＳ 明朝", "\nFontName2=");
+    const QString emptyColor = withIni(QStringLiteral("emptycolor"), "\nColor3=Green:緑:0:128:0", "\nColor3=");
+    const QString nulByte = withIni(QStringLiteral("nulbyte"), "\nPrinterText1=", QByteArray("\nPrinterText1=") + '\0');
     struct Row {
         const char* why;
         QString program;
@@ -586,6 +630,13 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
          {QStringLiteral("%1/libTavelinCom10.so が見つかりません。").arg(alone)}},
         {"an ini value that means nothing", badIni + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
          {QStringLiteral("設定ファイル %1/vellumora.ini の [Default] Color の値 \"XYZ\" が正しくありません。").arg(badIni)}},
+        {"an empty font name of the list", emptyFont + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
+         {QStringLiteral("設定ファイル %1/vellumora.ini の [FontAndColor] FontName2 の値が空です。").arg(emptyFont)}},
+        {"an empty colour of the list", emptyColor + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
+         {QStringLiteral("設定ファイル %1/vellumora.ini の [FontAndColor] Color3 の値が空です。").arg(emptyColor)}},
+        {"an ini file with a NUL byte", nulByte + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
+         {QStringLiteral("設定ファイル %1/vellumora.ini の ").arg(nulByte),
+          QStringLiteral(" 行目に NUL 文字があるため読めません。")}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
