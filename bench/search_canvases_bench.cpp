@@ -8,15 +8,21 @@
 // against the open.
 // Target: "ratio" at most 1.0 at 1,000 canvases.
 //
-// CPU seconds on a loaded machine (open / 全て置換 / 次を検索 / 置換 / close / undo):
-//   300:   before 0.25 / 5.5 / 0.49 / 0.48 / 0.06 / 0.11;  after 0.45 / 0.13 / 0.55 / 0.56 / 0.05 / 0.11
-//   1,000: before 0.94 / 51.0 / 2.8 / 2.2 / 0.16 / 0.35;   after 0.86 / 0.47 / 3.0 / 2.8 / 0.20 / 0.45
-//   3,000: before 2.8 / 784 / 17.5 / 19.0 / 0.85 / 1.38;   after 4.4 / 2.2 / 18.2 / 18.2 / 1.18 / 1.43
+// CPU seconds (open / first 次を検索 / next 次を検索 / 置換 / 全て置換 / close / undo):
+//   before 全て置換 stopped raising a window per match (a loaded machine):
+//     300:   0.25 / - / 0.49 / 0.48 / 5.5 / 0.06 / 0.11
+//     1,000: 0.94 / - / 2.8 / 2.2 / 51.0 / 0.16 / 0.35
+//     3,000: 2.8 / - / 17.5 / 19.0 / 784 / 0.85 / 1.38
+//   now, with a slide that leaves out the steps whose time passed while the workspace was drawn
+//   (a quiet machine):
+//     300:   0.18 / 0.23 / 0.30 / 0.32 / 0.07 / 0.04 / 0.08
+//     1,000: 0.50 / 0.83 / 0.80 / 0.81 / 0.26 / 0.14 / 0.29
+//     3,000: 1.81 / 2.13 / 2.58 / 2.96 / 1.27 / 0.65 / 1.10
 // Before, 全て置換 brought the canvas window of each match forward in turn, and each raise made Qt
-// go over every window of the workspace. What 次を検索 and 置換 still cost goes to the slide that
-// follows the command (the command itself takes about 0.01 s): each paint of the workspace after a
-// window moved joins the rectangles of every window (Qt), and a slide that brings its window into
-// view paints some fifty times.
+// go over every window of the workspace. 次を検索 and 置換 cost what their slide draws (the
+// command itself takes about 0.01 s): each picture of the workspace after a window moved joins the
+// rectangles of every window (Qt), so that a slide drawing each of its steps cost the number of
+// windows times the number of steps; it now draws only as often as the workspace can be drawn.
 
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/CanvasSurface.h"

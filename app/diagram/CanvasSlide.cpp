@@ -5,9 +5,11 @@
 #include "app/core/Utilities.h"
 #include "platform/vbrt/Value.h"
 
+#include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -56,6 +58,18 @@ std::vector<std::int32_t> AxisPath(std::int32_t s, std::int32_t e)
 
 bool StepsByHand = false;
 
+std::int64_t SteadyMilliseconds()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+std::int64_t (*SlideClock)() = SteadyMilliseconds;
+
 class SlidePlayer;
 // The slides alive, in the order they started; those waiting for a hand are advanced in it.
 std::vector<SlidePlayer*>& Players()
@@ -73,30 +87,57 @@ public:
     {
         setObjectName(QLatin1String(SlideObjectName));
         timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, &SlidePlayer::Step);
+        connect(&timer_, &QTimer::timeout, this, &SlidePlayer::Due);
         Players().push_back(this);
+        std::int64_t at = 0;
+        for (const SlideStep& step : steps_)
+            dueAt_.push_back(at += std::max<std::int32_t>(0, step.Delay));
     }
     ~SlidePlayer() override { std::erase(Players(), this); }
 
-    void Start() { Next(); }
+    void Start()
+    {
+        start_ = SlideClock();
+        Next();
+    }
 
     // A step waits for a hand, or for the timer.
     bool Waiting() const { return waiting_; }
-    void Step()
-    {
-        waiting_ = false;
-        timer_.stop();
-        const SlideStep& step = steps_[next_++];
-        move_(step.X, step.Y);
-        Next();
-    }
+    void Step() { StepTo(next_); }
     void Resume()
     {
-        if (waiting_)
-            timer_.start(std::max<std::int32_t>(0, steps_[next_].Delay));
+        if (!waiting_)
+            return;
+        // The clock starts again where the slide stood.
+        start_ = SlideClock() - (next_ > 0 ? dueAt_[next_ - 1] : 0);
+        TimerStart();
     }
 
 private:
+    // The timer came: the next step is made, or, when moving and painting the window took longer
+    // than the steps' delays, the last step whose time has come, so that the slide keeps its
+    // pace and ends when it should, however long each of its pictures takes to draw.
+    void Due()
+    {
+        const std::int64_t now = SlideClock() - start_;
+        std::size_t last = next_;
+        while (last + 1 < steps_.size() && dueAt_[last + 1] <= now)
+            ++last;
+        StepTo(last);
+    }
+    void StepTo(std::size_t index)
+    {
+        waiting_ = false;
+        timer_.stop();
+        next_ = index + 1;
+        move_(steps_[index].X, steps_[index].Y);
+        Next();
+    }
+    void TimerStart()
+    {
+        const std::int64_t wait = dueAt_[next_] - (SlideClock() - start_);
+        timer_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, steps_[next_].Delay)));
+    }
     void Next()
     {
         if (next_ >= steps_.size()) {
@@ -111,10 +152,13 @@ private:
         }
         waiting_ = true;
         if (!StepsByHand)
-            timer_.start(std::max<std::int32_t>(0, steps_[next_].Delay));
+            TimerStart();
     }
 
     std::vector<SlideStep> steps_;
+    // When each step is due, in milliseconds from the slide's start.
+    std::vector<std::int64_t> dueAt_;
+    std::int64_t start_ = 0;
     std::function<void(std::int32_t, std::int32_t)> move_;
     std::function<void()> then_;
     std::size_t next_ = 0;
@@ -205,6 +249,11 @@ void SlideStepsByHand(bool byHand)
     if (!byHand)
         for (SlidePlayer* player : Players())
             player->Resume();
+}
+
+void SlideClockSet(std::int64_t (*clock)())
+{
+    SlideClock = clock ? clock : SteadyMilliseconds;
 }
 
 int SlidesAdvance()

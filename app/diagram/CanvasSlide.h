@@ -42,8 +42,9 @@ inline ScreenRect FoundBoxRect;
 // of nine steps, each axis on its own; at least one step, the last at the target.
 std::vector<SlideStep> SlidePathMake(const Point& start, const Point& target);
 
-// Plays a slide as timer steps on the event loop: before each step it waits the step's delay,
-// then calls move with the step's place; when the last step is made, then runs. A slide of the
+// Plays a slide as timer steps on the event loop: each step is due its delay after the one before,
+// and calls move with the step's place; when the event loop comes back late, past several steps'
+// times, only the last of them is made. When the last step is made, then runs. A slide of the
 // same window that is still running is dropped first. The slide ends early, without then, when
 // window goes away.
 void SlidePlay(QWidget* window, const std::vector<SlideStep>& steps,
@@ -56,6 +57,9 @@ bool SlideRunning(const QWidget* window);
 void SlideStepsByHand(bool byHand);
 // Makes the next step of every slide waiting for one; answers how many slides moved.
 int SlidesAdvance();
+// Test seam: the clock, in milliseconds, by which a slide on the timer finds which of its steps are
+// due (null: the steady clock again).
+void SlideClockSet(std::int64_t (*clock)());
 
 // Brings the canvas window to the front and slides it until the box is in view; sets
 // FoundBoxRect at once. then runs when the window has arrived (at once when nothing moves).

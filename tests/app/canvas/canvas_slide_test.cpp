@@ -9,6 +9,7 @@
 #include "support/Workspace.h"
 
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,46 @@ TEST(SlidePathMake, TheShorterAxisWaitsAtItsTarget)
                                                                    150, 150, 150, 150, 150, 150, 150, 150, 150, 150,
                                                                    150}));
     EXPECT_EQ(steps.back(), (SlideStep{150, 1000, 10}));
+}
+
+// The clock a slide reads: each picture drawn takes it on by the row's milliseconds.
+std::int64_t SlideNow = 0;
+
+TEST(SlidePlay, APictureSlowerThanTheStepsLeavesOutTheStepsWhoseTimeHasPassed)
+{
+    struct Row {
+        const char* why;
+        std::int64_t pictureMs;
+        std::vector<std::int32_t> shown;
+    };
+    const std::vector<SlideStep> path = SlidePathMake(PointMake(0, 0), PointMake(1000, 0));
+    std::vector<std::int32_t> everyStep;
+    for (const SlideStep& step : path)
+        everyStep.push_back(step.X);
+    const Row rows[] = {
+        {"pictures at no cost: every step", 0, everyStep},
+        // Steps are due every 10 ms; a picture of 35 ms goes on to the last step due when it ends.
+        {"pictures of 35 ms", 35, {11, 33, 77, 300, 912, 945, 989, 1000}},
+    };
+    SlideClockSet([] { return SlideNow; });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        SlideNow = 0;
+        QWidget window;
+        std::vector<std::int32_t> shown;
+        int arrivals = 0;
+        SlidePlay(
+            &window, path,
+            [&](std::int32_t x, std::int32_t) {
+                shown.push_back(x);
+                SlideNow += row.pictureMs;
+            },
+            [&] { ++arrivals; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !SlideRunning(&window); }, 5000));
+        EXPECT_EQ(shown, row.shown);
+        EXPECT_EQ(arrivals, 1);
+    }
+    SlideClockSet(nullptr);
 }
 
 // A main window with a canvas window much larger than its workspace, at the workspace's corner.
