@@ -136,7 +136,8 @@ private:
     void TimerStart()
     {
         const std::int64_t wait = dueAt_[next_] - (SlideClock() - start_);
-        timer_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, steps_[next_].Delay)));
+        const std::int64_t delay = std::max<std::int32_t>(0, steps_[next_].Delay);
+        timer_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, delay)));
     }
     void Next()
     {
