@@ -108,6 +108,18 @@ constexpr auto kHandlerLimit = std::chrono::seconds(3);
 // A write in progress is let finish for at most this long, so that it is found whole.
 constexpr auto kWriteLimit = std::chrono::seconds(5);
 
+// Where the process ends with no word from the window thread, holding the lock: a write in
+// progress is let finish (kWriteLimit at most), no write begins from now on, and output abandoned
+// is removed.
+void EndingBegin(std::unique_lock<std::mutex>& lock)
+{
+    Watch& watch = Watching();
+    watch.changed.wait_for(lock, kWriteLimit, [&] { return watch.writes == 0; });
+    watch.ending = true;
+    for (const auto& [id, path] : watch.abandoned)
+        ::unlink(path.c_str());
+}
+
 void WatchRequests()
 {
     Watch& watch = Watching();
@@ -133,10 +145,7 @@ void WatchRequests()
                 continue;
             watch.claim = Claim::WatchingThread;
         }
-        watch.changed.wait_for(lock, kWriteLimit, [&] { return watch.writes == 0; });
-        watch.ending = true;
-        for (const auto& [id, path] : watch.abandoned)
-            ::unlink(path.c_str());
+        EndingBegin(lock);
         const BusyEnd busyEnd = taken ? BusyEnd{} : watch.busyEnd;
         lock.unlock();
         if (busyEnd)
@@ -270,10 +279,7 @@ void EndWithoutWindowThread(const std::function<void()>& cleanUp, int status)
     // is let finish (the process ends with it), and a request from now on waits for this one.
     watch.changed.wait(lock, [&] { return watch.claim != Claim::WatchingThread; });
     watch.claim = Claim::WatchingThread;
-    watch.changed.wait_for(lock, kWriteLimit, [&] { return watch.writes == 0; });
-    watch.ending = true;
-    for (const auto& [id, path] : watch.abandoned)
-        ::unlink(path.c_str());
+    EndingBegin(lock);
     lock.unlock();
     if (cleanUp)
         cleanUp();
