@@ -156,11 +156,12 @@ int Main()
     SetProgramLink(&ShellProgramLink());
     // A print from the command line waits for nobody from the very start: a start-up that fails
     // says why on standard error too.
+    const bool commandLinePrint = CommandLinePrint();
     std::optional<CommandLinePrintScope> unattended;
-    if (CommandLinePrint())
+    if (commandLinePrint)
         unattended.emplace();
     // What start-up makes goes with the display too.
-    EndOnDisplayLoss(QString(), CommandLinePrint());
+    EndOnDisplayLoss(QString(), commandLinePrint);
     QSet<QString> started;
     const bool startedUp = Guarded([&] {
         for (const LifecycleStep& step : StartupSequence()) {
