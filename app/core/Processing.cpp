@@ -683,7 +683,8 @@ void UnVisibleCanvasShow()
         bool nameTaken = false;
         for (std::size_t c = 1; c < B.size(); ++c) {
             const CanvasRecord& record = B[c];
-            if (record.header.state != CanvasState::Open || FormVisible(record.form.data()))
+            // A minimised window is shown all the same: only a canvas the user hid counts.
+            if (record.header.state != CanvasState::Open || (record.form && record.form->Visible()))
                 continue;
             ++count;
             if (!nameTaken && !record.header.name.isEmpty()) {

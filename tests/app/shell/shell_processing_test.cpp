@@ -18,6 +18,9 @@
 
 #include <QDir>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -422,6 +425,24 @@ TEST_F(ProcessingTest, StatusPanels)
     ModalWindowShow(QStringLiteral("印刷設定"));
     EXPECT_EQ(window_.caption, QStringLiteral("印刷設定"));
     EXPECT_EQ(window_.panels.value(QStringLiteral("ModalWindow")), QStringLiteral("印刷設定"));
+}
+
+TEST_F(ProcessingTest, AMinimisedCanvasIsNoHiddenOne)
+{
+    CanvasSlots canvases(1);
+    ApplicationGlobals.DocumentName = QStringLiteral("/a.txt");
+    B[1].header.name = QStringLiteral("main");
+    QMdiArea workspace;
+    workspace.resize(400, 300);
+    workspace.show();
+    QMdiSubWindow* frame = workspace.addSubWindow(&canvases.form(1));
+    frame->show();
+    frame->showMinimized();
+    RunCommand(nullptr, [] {});
+    EXPECT_EQ(window_.panels.value(QStringLiteral("UnVisibleCanvas")), QString());
+    RunCommand(nullptr, [&] { canvases.form(1).SetVisible(false); });
+    EXPECT_EQ(window_.panels.value(QStringLiteral("UnVisibleCanvas")), QStringLiteral("'main'のｷｬﾝﾊﾞｽが非表示です。"));
+    frame->setWidget(nullptr);
 }
 
 TEST_F(ProcessingTest, CanvasBookkeeping)
