@@ -27,6 +27,31 @@ QString IniValueOrigin(const QString& section, const QString& key)
     return CommonServices ? CommonServices->GetInitFileOrigin(section, key) : QString();
 }
 
+QString ListKey(const IniListName& list, int number) { return QString::fromLatin1(list.prefix) + QString::number(number); }
+
+bool EmptyEntry(const QString& value) { return platform::vbrt::TrimBlanksAndTabs(value).isEmpty(); }
+
+// The list's end, where a value follows it: the end's key and the first key past it with a value.
+QString ListGapText(const IniListName& list)
+{
+    const QString section = QString::fromLatin1(list.section);
+    const int end = static_cast<int>(IniList(list).size()) + 1;
+    const QString gap = ListKey(list, end);
+    for (int n = end + 1; n <= list.last; ++n) {
+        const QString unread = ListKey(list, n);
+        if (EmptyEntry(IniValue(section, unread)))
+            continue;
+        // The file named is the one to mend: where the empty value stands, else where the
+        // numbers jump.
+        if (const QString origin = IniValueOrigin(section, gap); !origin.isEmpty())
+            return QStringLiteral("設定ファイル %1 の [%2] %3 の値が空のため、%4 から後は読みません。")
+                .arg(origin, section, gap, unread);
+        return QStringLiteral("設定ファイル %1 の [%2] に %3 がないため、%4 から後は読みません。")
+            .arg(IniValueOrigin(section, unread), section, gap, unread);
+    }
+    return {};
+}
+
 } // namespace
 
 QString IniFilePath()
@@ -48,15 +73,19 @@ void IniFileCheck()
     const QString fault = CommonServices->GetInitFileFault();
     if (!fault.isEmpty())
         platform::vbrt::Raise(QStringLiteral("IniFileCheck"), fault);
+    for (const IniListName& list : IniListsOfTheProgram)
+        if (const QString gap = ListGapText(list); !gap.isEmpty())
+            platform::vbrt::Raise(QStringLiteral("IniFileCheck"), gap);
 }
 
-std::vector<IniListEntry> IniList(const QString& section, const QString& prefix, int last)
+std::vector<IniListEntry> IniList(const IniListName& list)
 {
+    const QString section = QString::fromLatin1(list.section);
     std::vector<IniListEntry> entries;
-    for (int i = 1; i <= last; ++i) {
-        const QString key = prefix + QString::number(i);
+    for (int i = 1; i <= list.last; ++i) {
+        const QString key = ListKey(list, i);
         const QString value = IniValue(section, key);
-        if (value.isEmpty() && IniValueOrigin(section, key).isEmpty())
+        if (EmptyEntry(value))
             break;
         entries.push_back({key, value});
     }
@@ -87,13 +116,12 @@ void IniDocumentCheck(const QString& section, const QString& key, const QString&
         platform::vbrt::Raise(QStringLiteral("IniDocumentCheck"), fault);
 }
 
-QStringList IniDocumentList(const QString& section, const QString& prefix)
+QStringList IniDocumentList(const IniListName& list)
 {
+    const QString section = QString::fromLatin1(list.section);
     QStringList values;
-    for (const IniListEntry& entry : IniList(section, prefix, 100)) {
-        const QString fault = entry.value.isEmpty() ? IniBadValueText(section, entry.key, entry.value)
-                                                    : UnencodableText(section, entry.key, entry.value);
-        if (fault.isEmpty())
+    for (const IniListEntry& entry : IniList(list)) {
+        if (const QString fault = UnencodableText(section, entry.key, entry.value); fault.isEmpty())
             values << platform::vbrt::Trim(entry.value);
         else
             DeferredErrorAdd(fault);

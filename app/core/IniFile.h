@@ -16,21 +16,37 @@ QString IniFilePath();
 // The value of a key; "" without the services library.
 QString IniValue(const QString& section, const QString& key);
 
+// The numbered lists of the ini file: the keys prefix1 to prefix<last> of the section.
+struct IniListName {
+    const char* section;
+    const char* prefix;
+    int last;
+};
+inline constexpr IniListName IniColors{"FontAndColor", "Color", 100};
+inline constexpr IniListName IniFontNames{"FontAndColor", "FontName", 100};
+inline constexpr IniListName IniFontSizes{"FontAndColor", "FontSize", 100};
+inline constexpr IniListName IniPaperStyles{"ReportSize", "PaperStyle", 100};
+inline constexpr IniListName IniDateTimeFormats{"DateTime", "DateTimeFormat", 100};
+inline constexpr IniListName IniHelpEntries{"Help", "Help", 99};
+inline constexpr IniListName IniSubKeys{"Initialize", "SubKey", 99};
+inline constexpr IniListName IniListsOfTheProgram[] = {IniColors,          IniFontNames,   IniFontSizes, IniPaperStyles,
+                                                       IniDateTimeFormats, IniHelpEntries, IniSubKeys};
+
 // Start-up: raises an application error naming the ini file, or the include file, that cannot be
-// read whole (a NUL byte, a value or the file past the reader's limit, a main file missing or
-// not to be read) and what is wrong with it. A value read from such a file would be missing or
-// cut, and a message about it would blame a key that is there.
+// read (a NUL byte or a line neither UTF-8 nor Shift_JIS, with its line; the file past the
+// reader's limit; a main file missing or not to be read) and what is wrong with it; then, naming
+// the file, the section and both keys, a numbered list with a value after its end, which would
+// never be read: a document naming it would be refused, or the user would miss it unseen.
 void IniFileCheck();
 
-// One entry of a numbered list: key and value ("" for an entry present but empty).
+// One entry of a numbered list: key and value as the ini file gives it.
 struct IniListEntry {
     QString key;
     QString value;
 };
-// The entries of the numbered list prefix1 to prefix<last>. Only a key the ini file lacks ends the
-// list: an entry present but empty stays in it, for the caller to refuse or pass over, so that no
-// entry after it is lost unseen.
-std::vector<IniListEntry> IniList(const QString& section, const QString& prefix, int last);
+// The entries of a numbered list, from number 1 up to the first empty value, or missing key, which
+// ends it (blanks or a TAB alone are empty too): an empty entry at a list's end stands for nothing.
+std::vector<IniListEntry> IniList(const IniListName& list);
 
 // What the user is told of a key the ini file lacks (an empty value), of a key present with an
 // empty value, or of a value at fault; the fault ends the sentence, as "が正しくありません。". The
@@ -44,10 +60,10 @@ QString IniBadValueText(const QString& section, const QString& key, const QStrin
 // it. Start-up ends on it; no document is open yet.
 void IniDocumentCheck(const QString& section, const QString& key, const QString& value);
 
-// A numbered list offered while the program runs: the values of the keys prefix1 to prefix100, up
-// to the first missing one, trimmed. An empty value, or one a document could not hold, is left
-// out, and the user is told of it, naming the file, the section and the key, when the running
-// command ends; the other entries stay on offer.
-QStringList IniDocumentList(const QString& section, const QString& prefix);
+// A numbered list offered while the program runs: the values of its entries, trimmed. One a
+// document could not hold is left out, and the user is told of it, naming the file, the section
+// and the key, when the running command ends; the other entries stay on offer. (Start-up refuses
+// such a value: only a file changed since meets this.)
+QStringList IniDocumentList(const IniListName& list);
 
 } // namespace vellumora

@@ -46,6 +46,7 @@ std::vector<LifecycleStep> DocumentStartupSteps()
         {QStringLiteral("RandomSeed"), RandomSeed},
         {QStringLiteral("BasicDefineInitialize"), BasicDefineInitialize},
         {QStringLiteral("IniFileCheck"), IniFileCheck},
+        {QStringLiteral("ReportIniCheck"), ReportIniCheck},
         {QStringLiteral("CatalogVolatileSection"),
          [] { CommonServices->CatalogVolatileSection(QStringLiteral("Clipboard")); }},
         {QStringLiteral("ApplicationGlobals"),

@@ -217,9 +217,9 @@ std::int16_t ColorComponent(const QString& field, const QString& key, const QStr
     vbrt::Raise(QStringLiteral("FontAndColorLoad"), IniBadValueText(kSection, key, entry));
 }
 
-// An entry of the colour list is name:caption:red:green:blue. Only a missing key ends the list: an
-// entry cut short would end it silently and leave every colour after it unknown to documents. The
-// caption is what documents hold of the colour, so an entry needs one.
+// An entry of the colour list is name:caption:red:green:blue. An entry cut short is a fault, not the
+// list's end: it would end the list silently and leave every colour after it unknown to documents.
+// The caption is what documents hold of the colour, so an entry needs one.
 ColorTableRecord ColorEntry(const QString& key, const QString& value)
 {
     IniDocumentCheck(kSection, key, value);
@@ -273,32 +273,21 @@ void FontAndColorLoad()
     // Every value read here may end up in a document: one the document could not hold, or one that
     // is no colour, font or size where one is wanted, stops start-up, as the other defaults of the
     // ini file do.
-    //
-    // Only a missing key ends a list: an entry present but empty is a fault of its own key, as one
-    // of another form is. Ended there, the list would leave every entry after it unknown, and a
-    // document naming one of them would be refused, or another key blamed.
-    const auto entries = [](const QString& prefix) {
-        std::vector<IniListEntry> list = IniList(kSection, prefix, 100);
-        for (const IniListEntry& entry : list)
-            if (entry.value.isEmpty())
-                vbrt::Raise(QStringLiteral("FontAndColorLoad"), IniBadValueText(kSection, entry.key, entry.value));
-        return list;
-    };
     g.ColorTable.assign(1, ColorTableRecord{QString(), kStandard, 0, 0, 0, -1});
-    for (const IniListEntry& entry : entries(QStringLiteral("Color")))
+    for (const IniListEntry& entry : IniList(IniColors))
         g.ColorTable.push_back(ColorEntry(entry.key, entry.value));
 
     // An entry is checked as the list holds it, and a name once it is in the list, as a document
     // names it.
-    const auto loadList = [&entries](QStringList& list, const QString& prefix, IniValueKind kind) {
+    const auto loadList = [](QStringList& list, const IniListName& names, IniValueKind kind) {
         list = QStringList{kStandard};
-        for (const IniListEntry& entry : entries(prefix)) {
+        for (const IniListEntry& entry : IniList(names)) {
             list.append(vbrt::Trim(entry.value));
             IniFontColorCheck(kSection, entry.key, list.last(), kind);
         }
     };
-    loadList(g.FontNameList, QStringLiteral("FontName"), IniValueKind::FontName);
-    loadList(g.FontSizeList, QStringLiteral("FontSize"), IniValueKind::FontSize);
+    loadList(g.FontNameList, IniFontNames, IniValueKind::FontName);
+    loadList(g.FontSizeList, IniFontSizes, IniValueKind::FontSize);
 
     // Without a first font name in the ini file the document font stays "標準", which draws in the
     // fallback font instead of failing.

@@ -3,7 +3,6 @@
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/IniFile.h"
 #include "app/core/PrintRecords.h"
-#include "app/core/Processing.h"
 #include "app/core/RecordAccess.h"
 #include "platform/printer/Printer.h"
 #include "platform/vbrt/Error.h"
@@ -38,10 +37,32 @@ std::optional<std::int16_t> CodePart(const QString& part)
     return platform::vbrt::CInt(value);
 }
 
-// A bad entry keeps the paper as it was; the user learns of it when the running command ends.
-void EntryRefused(const QString& message, const QString& key, const QString& value)
+// An entry of [ReportSize]: name, paper-size code and orientation code, separated by ":", blanks
+// around each part ignored. A name alone, or a name and a size, leaves the rest as it was.
+struct PaperStyleEntry {
+    QString name;
+    std::optional<std::int16_t> paperSize;    // none: the entry gives none
+    std::optional<std::int16_t> orientation;  // none: the entry gives none
+    QString fault;                            // what is wrong with the entry, to end a sentence; "" when nothing
+};
+
+PaperStyleEntry PaperStyleRead(const QString& value)
 {
-    DeferredErrorAdd(message + QStringLiteral("\r\n") + QStringLiteral("[ReportSize] ") + key + QLatin1Char('=') + value);
+    QStringList parts = value.split(QLatin1Char(':'));
+    for (QString& part : parts)
+        part = platform::vbrt::Trim(part);
+    PaperStyleEntry entry{parts.at(0), std::nullopt, std::nullopt, QString()};
+    if (parts.size() > 1) {
+        entry.paperSize = CodePart(parts.at(1));
+        if (!entry.paperSize || !PaperKnown(*entry.paperSize))
+            entry.fault = QStringLiteral("の用紙ｻｲｽﾞが正しくありません。");
+    }
+    if (parts.size() > 2 && entry.fault.isEmpty()) {
+        entry.orientation = CodePart(parts.at(2));
+        if (!entry.orientation || !OrientationKnown(*entry.orientation))
+            entry.fault = QStringLiteral("の用紙方向が正しくありません。");
+    }
+    return entry;
 }
 
 } // namespace
@@ -70,32 +91,30 @@ void ReportAreaCalc()
     printer.EndDoc();
 }
 
+void ReportIniCheck()
+{
+    const QString paper = QString::fromLatin1(IniPaperStyles.section);
+    for (const IniListEntry& entry : IniList(IniPaperStyles)) {
+        IniDocumentCheck(paper, entry.key, entry.value);
+        if (const QString fault = PaperStyleRead(entry.value).fault; !fault.isEmpty())
+            platform::vbrt::Raise(QStringLiteral("ReportIniCheck"), IniFaultText(paper, entry.key, entry.value, fault));
+    }
+    const QString dateTime = QString::fromLatin1(IniDateTimeFormats.section);
+    for (const IniListEntry& entry : IniList(IniDateTimeFormats))
+        IniDocumentCheck(dateTime, entry.key, entry.value);
+}
+
 void ReportSettingApply()
 {
-    // An empty entry names no paper; the print settings, which offer the list, tell of it.
-    for (const IniListEntry& entry : IniList(QStringLiteral("ReportSize"), QStringLiteral("PaperStyle"), 100)) {
-        const QString& key = entry.key;
-        const QString& value = entry.value;
-        if (value.isEmpty())
+    for (const IniListEntry& entry : IniList(IniPaperStyles)) {
+        const PaperStyleEntry style = PaperStyleRead(entry.value);
+        if (style.name != RS.paperStyle)
             continue;
-        QStringList parts = value.split(QLatin1Char(':'));
-        for (QString& part : parts)
-            part = platform::vbrt::Trim(part);
-        if (parts.at(0) != RS.paperStyle)
-            continue;
-        std::optional<std::int16_t> paperSize = RS.paperSize;
-        std::optional<std::int16_t> orientation = RS.orientation;
-        if (parts.size() > 1)
-            paperSize = CodePart(parts.at(1));
-        if (parts.size() > 2)
-            orientation = CodePart(parts.at(2));
-        if (parts.size() > 1 && (!paperSize || !PaperKnown(*paperSize))) {
-            EntryRefused(QStringLiteral("用紙ｻｲｽﾞ指定が不良です。"), key, value);
-        } else if (parts.size() > 2 && (!orientation || !OrientationKnown(*orientation))) {
-            EntryRefused(QStringLiteral("用紙方向指定が不良です。"), key, value);
-        } else {
-            RS.paperSize = *paperSize;
-            RS.orientation = *orientation;
+        // Start-up refused every entry at fault, once: one the file gained since keeps the paper
+        // as it was, as an unlisted style does, and is not told again at each document read.
+        if (style.fault.isEmpty()) {
+            RS.paperSize = style.paperSize.value_or(RS.paperSize);
+            RS.orientation = style.orientation.value_or(RS.orientation);
         }
         break;
     }

@@ -243,7 +243,7 @@ void PrintSetting::Form_Activate()
     firstActivation = false;
 
     cmbPageStyle->clear();
-    for (const QString& entry : IniDocumentList(QStringLiteral("ReportSize"), QStringLiteral("PaperStyle"))) {
+    for (const QString& entry : IniDocumentList(IniPaperStyles)) {
         const QStringList parts = entry.split(QLatin1Char(':'));
         if (parts.size() < 3 || !vbrt::IsNumeric(parts[1]) || !vbrt::IsNumeric(parts[2]))
             continue;
@@ -305,7 +305,7 @@ void PrintSetting::DateFormatComboSet(QComboBox* combo, const QString& format)
 {
     if (dateFormatsPending) {
         dateFormatsPending = false;
-        dateFormatList = IniDocumentList(QStringLiteral("DateTime"), QStringLiteral("DateTimeFormat"));
+        dateFormatList = IniDocumentList(IniDateTimeFormats);
     }
     const QDateTime sample(QDate(2004, 4, 3), QTime(7, 4, 9));
     combo->clear();

@@ -17,6 +17,7 @@
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/DebugLog.h"
 #include "app/core/FirstFailure.h"
+#include "app/core/IniFile.h"
 #include "app/core/LayoutRecords.h"
 #include "app/core/PrintRecords.h"
 #include "app/core/Processing.h"
@@ -226,8 +227,8 @@ void RegistryRenewal()
     try {
         if (marker != CommonServices->GetRegistry(QStringLiteral("Model"), QStringLiteral("Post"))) {
             CommonServices->SetRegistry(QStringLiteral("Model"), QStringLiteral("Post"), marker);
-            for (int i = 1; i <= 99; ++i) {
-                const QString entry = CommonServices->GetInitFile(section, QStringLiteral("SubKey") + QString::number(i));
+            for (const IniListEntry& subKey : IniList(IniSubKeys)) {
+                const QString& entry = subKey.value;
                 const qsizetype cut = entry.lastIndexOf(QLatin1Char('\\'));
                 if (cut < 0)
                     break;

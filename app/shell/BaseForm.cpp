@@ -284,10 +284,9 @@ void BaseForm::MDIForm_Activate()
             }
         }
 
-        // Help entries: the list ends at the first missing key; an empty value, or one without a
-        // colon, is skipped.
+        // Help entries: a value without a colon is skipped.
         ApplicationGlobals.HelpMenuTable.clear();
-        for (const IniListEntry& entry : IniList(QStringLiteral("Help"), QStringLiteral("Help"), 99)) {
+        for (const IniListEntry& entry : IniList(IniHelpEntries)) {
             const QStringList fields = entry.value.split(QLatin1Char(':'));
             if (fields.size() >= 2)
                 ApplicationGlobals.HelpMenuTable.push_back({vbrt::Trim(fields.at(0)), vbrt::Trim(fields.at(1))});

@@ -81,12 +81,7 @@ struct ReadContext {
     {
         const QString named = kind + QLatin1Char(' ') + path;
         switch (file.State()) {
-        case profile::FileState::Read:
-            if (file.FaultLine() == 0)
-                return {};
-            return named +
-                   QStringLiteral(" の %1 行目の値が %2 バイトを超えるため").arg(file.FaultLine()).arg(profile::ValueByteLimit) +
-                   refusal;
+        case profile::FileState::Read: return {};
         case profile::FileState::Missing: return named + QStringLiteral(" がありません。");
         case profile::FileState::Unreadable: return named + QStringLiteral(" を読めません。");
         case profile::FileState::NotAFile: return named + QStringLiteral(" は通常のファイルではないため") + refusal;
@@ -94,7 +89,11 @@ struct ReadContext {
             return named + QStringLiteral(" は %1 バイトを超えるため").arg(profile::FileByteLimit) + refusal;
         case profile::FileState::NulByte:
             return named + QStringLiteral(" の %1 行目に NUL 文字があるため").arg(file.FaultLine()) + refusal;
-        case profile::FileState::NotText: return named + QStringLiteral(" は UTF-8 でも Shift_JIS でもないため") + refusal;
+        case profile::FileState::NotText:
+            return named + QStringLiteral(" の %1 行目が UTF-8 でも Shift_JIS でもないため").arg(file.FaultLine()) + refusal;
+        case profile::FileState::MixedText:
+            return named + QStringLiteral(" の %1 行目がほかの行と違う文字コードで書かれているため").arg(file.FaultLine()) +
+                   refusal;
         }
         return named + QStringLiteral(" を読めません。");
     }

@@ -42,6 +42,13 @@ int LineOf(QByteArray head)
     return static_cast<int>(head.count('\n') + head.count('\r')) + 1;
 }
 
+bool IsUtf8(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
 // UTF-8 when the bytes are valid UTF-8 (a byte-order mark is dropped), else Shift_JIS. A file
 // valid as neither is no profile file; a file with NUL bytes is refused before.
 bool DecodeFile(const QByteArray& bytes, QString& text)
@@ -57,6 +64,33 @@ bool DecodeFile(const QByteArray& bytes, QString& text)
         return false;
     text = codepage::FromShiftJis(bytes);
     return true;
+}
+
+// The line (from 1) that keeps a file valid as neither UTF-8 nor Shift_JIS from being read, and
+// how. Neither code ever has a CR or LF byte inside a character, so a file is valid in a code
+// exactly when each of its lines is: the first line valid in neither is named; where every line
+// is valid in one, the lines are of both, and the first line of the fewer is named (of the
+// later, when as many), as a line pasted from elsewhere.
+std::pair<FileState, int> TextFault(QByteArray bytes)
+{
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    const QList<QByteArray> lines = bytes.split('\n');
+    int firstUtf8Only = 0, firstShiftJisOnly = 0, utf8Only = 0, shiftJisOnly = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const bool utf8 = IsUtf8(lines.at(i));
+        const bool shiftJis = codepage::IsValidShiftJis(lines.at(i));
+        const int line = static_cast<int>(i) + 1;
+        if (!utf8 && !shiftJis)
+            return {FileState::NotText, line};
+        if (utf8 && !shiftJis && utf8Only++ == 0)
+            firstUtf8Only = line;
+        if (shiftJis && !utf8 && shiftJisOnly++ == 0)
+            firstShiftJisOnly = line;
+    }
+    if (utf8Only != shiftJisOnly)
+        return {FileState::MixedText, utf8Only < shiftJisOnly ? firstUtf8Only : firstShiftJisOnly};
+    return {FileState::MixedText, std::max(firstUtf8Only, firstShiftJisOnly)};
 }
 
 // The longest start of the text that takes at most limit Shift_JIS bytes, whole characters only.
@@ -86,23 +120,13 @@ QString Unquoted(const QString& value)
     return value;
 }
 
-// No character takes more than two Shift_JIS bytes: a shorter text is not measured.
-bool PastValueLimit(const QString& value)
-{
-    return value.size() * 2 > ValueByteLimit && codepage::ByteWidth(Unquoted(value)) > ValueByteLimit;
-}
-
-// The sections and entries of a profile text, lines ended by CR LF, LF or CR; longLine: the
-// line of the first value in a section that a read cuts, 0 when none is.
-void Parse(QString text, QList<SectionLines>& sections, int& longLine)
+// The sections and entries of a profile text, lines ended by CR LF, LF or CR.
+void Parse(QString text, QList<SectionLines>& sections)
 {
     SectionLines* current = nullptr;
-    longLine = 0;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    int lineNumber = 0;
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
-        ++lineNumber;
         const QString line = TrimBlanksAndTabs(raw);
         if (line.isEmpty())
             continue;
@@ -124,8 +148,6 @@ void Parse(QString text, QList<SectionLines>& sections, int& longLine)
             entry.key = TrimBlanksAndTabs(line.left(eq));
             entry.value = TrimBlanksAndTabs(line.mid(eq + 1));
             entry.hasValue = true;
-            if (longLine == 0 && PastValueLimit(entry.value))
-                longLine = lineNumber;
         }
         current->entries.append(entry);
     }
@@ -296,11 +318,13 @@ ProfileFile ProfileFile::Load(const QString& filePath)
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
         return failed(FileState::NulByte, LineOf(bytes.left(nul)));
     QString text;
-    if (!DecodeFile(bytes, text))
-        return failed(FileState::NotText);
+    if (!DecodeFile(bytes, text)) {
+        const auto [state, line] = TextFault(bytes);
+        return failed(state, line);
+    }
     auto data = std::make_shared<Data>();
     data->state = FileState::Read;
-    Parse(text, data->sections, data->faultLine);
+    Parse(text, data->sections);
     result.data_ = data;
     if (!settled)
         return result;

@@ -5,10 +5,9 @@
 // A file is read as UTF-8 when it is valid UTF-8, else as Shift_JIS. A missing, unreadable or
 // binary file reads like a file without the wanted section; so does anything that is not a
 // regular file (a FIFO, a device, a folder) and a file larger than FileByteLimit, which no real
-// profile file reaches. A value longer than ValueByteLimit is read cut, as the old reader cut it;
-// the file names the line of the first such value, so that a program that must have its file
-// whole can refuse it. Section and key names match without regard to case; the first section
-// of a name counts, and in it the first key of a name. A file is parsed again only when it
+// profile file reaches. A value longer than ValueByteLimit is read cut, as the old reader cut it.
+// Section and key names match without regard to case; the first section of a name counts, and
+// in it the first key of a name. A file is parsed again only when it
 // changed since it was last read, so every read still sees the file as it is then.
 
 #include <QString>
@@ -33,7 +32,8 @@ enum class FileState {
     TooLarge,   // past FileByteLimit: refused
     Unreadable, // the host refused to open or read it
     NulByte,    // a NUL byte: no text file
-    NotText,    // neither UTF-8 nor Shift_JIS
+    NotText,    // a line neither UTF-8 nor Shift_JIS
+    MixedText,  // lines of UTF-8 and lines of Shift_JIS: neither code reads it whole
 };
 
 // One file as read at one moment; the free functions below see the file as it is at each call.
@@ -49,8 +49,9 @@ public:
     // Whether the file could be read as a profile file.
     bool IsReadable() const;
     FileState State() const;
-    // The line (from 1) of what keeps the file from being read whole: the first NUL byte of a
-    // NulByte file, the first value of a section cut to ValueByteLimit of a file read; 0: none.
+    // The line (from 1) that keeps the file from being read: the first NUL byte of a NulByte
+    // file, the first line neither UTF-8 nor Shift_JIS of a NotText one, the first line of the
+    // code fewer lines are in of a MixedText one; 0 for the other states.
     int FaultLine() const;
 
     // The key's value trimmed, one pair of enclosing quotes removed, cut to ValueByteLimit bytes;

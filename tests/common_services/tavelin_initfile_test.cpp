@@ -126,9 +126,11 @@ TEST_F(IniReader, CyclesAndBrokenFilesEndInEmptyAnswers)
         {"a binary ini file", QByteArray("[S]\nk=v\n\0\0", 10), "k", "",
          prog + QStringLiteral(" の 3 行目に NUL 文字があるため読めません。")},
         {"an ini file neither UTF-8 nor Shift_JIS", "[S]\nk=\xff\xfe\n", "k", "",
-         prog + QStringLiteral(" は UTF-8 でも Shift_JIS でもないため読めません。")},
-        {"a value past the limit is read cut", "[S]\nk=v\nlong=" + past + "\n", "long", QString::fromLatin1(past.left(1023)),
-         prog + QStringLiteral(" の 3 行目の値が 1023 バイトを超えるため読めません。")},
+         prog + QStringLiteral(" の 2 行目が UTF-8 でも Shift_JIS でもないため読めません。")},
+        {"a Shift_JIS line in a UTF-8 file", "[S]\n; 設定\nk=v\n; 設定\nj=" + platform::codepage::ToShiftJis(QStringLiteral("明朝")) + "\n",
+         "k", "", prog + QStringLiteral(" の 5 行目がほかの行と違う文字コードで書かれているため読めません。")},
+        {"a value past the limit is read cut, and no fault", "[S]\nk=v\nlong=" + past + "\n", "long",
+         QString::fromLatin1(past.left(1023))},
         {"an ini file past the size limit", "[S]\nk=v\n" + QByteArray(platform::profile::FileByteLimit, ';'), "k", "",
          prog + QStringLiteral(" は 1048576 バイトを超えるため読めません。")},
         {"an empty ini file", "", "k", ""},
@@ -226,6 +228,7 @@ TEST_F(IniReader, RefusedIncludeFilesAreSkippedAndLogged)
     write("large.ini", "[Main]\nKey=too large\n" + QByteArray(platform::profile::FileByteLimit, ';'));
     write("nul.ini", QByteArray("[Main]\nKey=binary") + '\0');
     write("longvalue.ini", "[Other]\nlong=" + QByteArray(platform::profile::ValueByteLimit + 1, 'x') + "\n");
+    write("garbled.ini", "[Other]\nk=\xff\n");
     write("good.ini", "[Main]\nKey=from the good file\n");
     struct Row { const char* why; QString include; const char* logged; const char* fault = nullptr; };
     const Row rows[] = {
@@ -236,7 +239,9 @@ TEST_F(IniReader, RefusedIncludeFilesAreSkippedAndLogged)
          " は 1048576 バイトを超えるため読めません。"},
         {"a NUL byte", path("nul.ini"), " の 2 行目に NUL 文字があるため読みません。",
          " の 2 行目に NUL 文字があるため読めません。"},
-        {"a value past the limit", path("longvalue.ini"), nullptr, " の 2 行目の値が 1023 バイトを超えるため読めません。"},
+        {"a value past the limit, which is cut", path("longvalue.ini"), nullptr},
+        {"a line neither UTF-8 nor Shift_JIS", path("garbled.ini"), " の 2 行目が UTF-8 でも Shift_JIS でもないため読みません。",
+         " の 2 行目が UTF-8 でも Shift_JIS でもないため読めません。"},
         {"a missing file", path("absent.ini"), " がありません。"},
         {"a normal file", path("good.ini"), nullptr},
     };

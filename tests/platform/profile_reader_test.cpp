@@ -144,8 +144,9 @@ TEST_F(ProfileReader, LimitsCountShiftJisBytes)
 
 // Only regular files up to the limit are read; a FIFO or a device named by mistake is refused at
 // once (a read of either would never end), and so is a file no real profile reaches in size. What
-// keeps a file from being read whole is named, with its line where it has one: a NUL byte, or a
-// value of a section that a read cuts.
+// keeps a file from being read is named, with its line where it has one: a NUL byte, a line in
+// neither code, or a line in the other code than the file's other lines. A value past the limit
+// is only read cut.
 TEST_F(ProfileReader, OnlyRegularFilesUpToTheLimitAreRead)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.ini")).constData(), 0600), 0);
@@ -156,6 +157,8 @@ TEST_F(ProfileReader, OnlyRegularFilesUpToTheLimitAreRead)
         atLimit += filler;
     atLimit += QByteArray(FileByteLimit - atLimit.size(), ';');
     const QByteArray past = QByteArray(ValueByteLimit + 1, 'x');
+    const QByteArray utf8 = QStringLiteral("あ").toUtf8();
+    const QByteArray shiftJis = platform::codepage::ToShiftJis(QStringLiteral("あ"));
     struct Row { const char* why; QString path; FileState state; int faultLine = 0; };
     const Row rows[] = {
         {"a normal file", write("normal.ini", entries), FileState::Read},
@@ -168,9 +171,16 @@ TEST_F(ProfileReader, OnlyRegularFilesUpToTheLimitAreRead)
         {"a name inside a file", path("normal.ini/x.ini"), FileState::Missing},
         {"a NUL byte, lines ended by CR LF, CR and LF", write("nul.ini", QByteArray("[S]\r\nk=v\rx=1\ny=") + '\0' + "\r\n"),
          FileState::NulByte, 4},
-        {"neither UTF-8 nor Shift_JIS", write("garbled.ini", entries + "x=\xff\xfe\r\n"), FileState::NotText},
-        {"a value past the limit", write("longvalue.ini", entries + "long=" + past + "\r\nlonger=" + past + "\r\n"),
-         FileState::Read, 3},
+        {"a line neither UTF-8 nor Shift_JIS", write("garbled.ini", entries + "u=" + utf8 + "\r\nx=\xff\xfe\r\n"),
+         FileState::NotText, 4},
+        {"a Shift_JIS line among UTF-8 ones", write("pasted.ini", entries + "u=" + utf8 + "\nu=" + utf8 + "\ns=" + shiftJis),
+         FileState::MixedText, 5},
+        {"a UTF-8 line among Shift_JIS ones, first",
+         write("pasted2.ini", entries + "u=" + utf8 + "\ns=" + shiftJis + "\ns=" + shiftJis), FileState::MixedText, 3},
+        {"as many lines of each: the later code's first", write("pasted3.ini", entries + "s=" + shiftJis + "\nu=" + utf8),
+         FileState::MixedText, 4},
+        {"a value past the limit is no fault",
+         write("longvalue.ini", entries + "long=" + past + "\r\nlonger=" + past + "\r\n"), FileState::Read},
         {"a value of exactly the limit between quotes", write("quoted.ini", entries + "q=\"" + past.left(ValueByteLimit) + "\"\r\n"),
          FileState::Read},
         {"long lines no read cuts: a comment, an entry of no section",

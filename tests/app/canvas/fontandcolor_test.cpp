@@ -531,19 +531,23 @@ TEST_F(FontAndColorLoading, ListsAndDefaultsComeFromTheIniFile)
 {
     Set("FontAndColor/Color1", QStringLiteral(" Red : 赤 :255:0:0"));
     Set("FontAndColor/Color2", QStringLiteral("White:白:255:255:255"));
+    Set("FontAndColor/Color3", QStringLiteral(""));
     Set("FontAndColor/Color4", QStringLiteral("Late:遅:1:1:1"));
     Set("FontAndColor/FontName1", QStringLiteral(" ＭＳ ゴシック "));
     Set("FontAndColor/FontName2", QStringLiteral("ＭＳ 明朝"));
     Set("FontAndColor/FontName4", QStringLiteral("after a gap"));
     Set("FontAndColor/FontSize1", QStringLiteral("9"));
     Set("FontAndColor/FontSize2", QStringLiteral("10.5"));
+    Set("FontAndColor/FontSize3", QStringLiteral(" \t"));
+    Set("FontAndColor/FontSize4", QStringLiteral("12"));
     Set("Default/FontSize", QStringLiteral("10.5"));
     Set("Default/Color", QStringLiteral("赤"));
 
     DrawStateReset(0);
     FontAndColorLoad();
     const ApplicationGlobalsRecord& g = ApplicationGlobals;
-    ASSERT_EQ(g.ColorTable.size(), 3u) << "the list ends at the first missing entry";
+    // Each list ends at its first empty entry (blanks or a TAB alone included) or missing one.
+    ASSERT_EQ(g.ColorTable.size(), 3u);
     EXPECT_EQ(g.ColorTable[0], (ColorTableRecord{QString(), QStringLiteral("標準"), 0, 0, 0, -1}));
     EXPECT_EQ(g.ColorTable[1], (ColorTableRecord{QStringLiteral("Red"), QStringLiteral("赤"), 255, 0, 0, 255}));
     EXPECT_EQ(g.ColorTable[2].color, 0xFFFFFF);
@@ -580,8 +584,8 @@ TEST_F(FontAndColorLoading, MissingDefaultsFallBackToTheStandardEntries)
     EXPECT_EQ(ApplicationGlobals.ColorTable.size(), 1u);
 }
 
-// A present entry is five fields with a caption, each component 0 to 255: anything else, an empty
-// value too, is a fault, never the end of the list.
+// A present entry is five fields with a caption, each component 0 to 255: anything else is a
+// fault, never the end of the list.
 TEST_F(FontAndColorLoading, AMalformedColourEntryIsRefused)
 {
     struct Row {
@@ -592,8 +596,7 @@ TEST_F(FontAndColorLoading, AMalformedColourEntryIsRefused)
                 {"one field", QStringLiteral("Yellow")},
                 {"four fields", QStringLiteral("Yellow:黄:255:255")},
                 {"six fields", QStringLiteral("Yellow:黄:255:255:0:0")},
-                {"no caption", QStringLiteral("Yellow: :255:255:0")},
-                {"empty", QStringLiteral("")}};
+                {"no caption", QStringLiteral("Yellow: :255:255:0")}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         Set("FontAndColor/Color1", QStringLiteral("Red:赤:255:0:0"));

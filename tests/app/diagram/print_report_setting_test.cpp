@@ -2,9 +2,12 @@
 
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/PrintRecords.h"
+#include "support/RaisedError.h"
 #include "support/ShellFakeServices.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include <array>
 
@@ -36,7 +39,8 @@ TEST_F(ReportSettingTest, ThePaperStyleIsLookedUpInTheIniFile)
         {"blanks around the parts are ignored", {{"1", " A4 : 9 : 2 "}}, QStringLiteral("A4"), 9, 2},
         {"the first match wins", {{"1", "A4:9:1"}, {"2", "A4:8:2"}}, QStringLiteral("A4"), 9, 1},
         {"a gap ends the search", {{"1", "A3:8:1"}, {"3", "B5:13:1"}}, QStringLiteral("B5"), 11, 2},
-        {"an empty entry ends none", {{"1", "A3:8:1"}, {"2", ""}, {"3", "B5:13:1"}}, QStringLiteral("B5"), 13, 1},
+        {"an empty entry ends the search", {{"1", "A3:8:1"}, {"2", ""}, {"3", "B5:13:1"}}, QStringLiteral("B5"), 11, 2},
+        {"so does a blank one", {{"1", "A3:8:1"}, {"2", " \t "}, {"3", "B5:13:1"}}, QStringLiteral("B5"), 11, 2},
         {"a name alone keeps size and orientation", {{"1", "A4"}}, QStringLiteral("A4"), 11, 2},
         {"a name and a size keep the orientation", {{"1", "A4:9"}}, QStringLiteral("A4"), 9, 2},
         {"the style is compared with its letter case", {{"1", "a4:9:1"}}, QStringLiteral("A4"), 11, 2},
@@ -115,40 +119,56 @@ TEST_F(ReportSettingTest, EachPaperGivesItsAreasInTwips)
     }
 }
 
-TEST_F(ReportSettingTest, ABadPaperEntryKeepsThePaperAndIsReportedLater)
+// A paper style that does not read is refused once, at start-up, naming the file, the key and the
+// value; read later (the file changed since), it keeps the paper as it was and is not told again.
+TEST_F(ReportSettingTest, ABadPaperEntryIsRefusedAtStartUpAndKeepsThePaperLater)
 {
     struct Row {
         const char* why;
         QString entry;
-        QString message;
+        QString fault;
     };
     const Row rows[] = {
-        {"a size that is no number", QStringLiteral("A4縦:x9:1"), QStringLiteral("用紙ｻｲｽﾞ指定が不良です。")},
-        {"a size out of range", QStringLiteral("A4縦:99999:1"), QStringLiteral("用紙ｻｲｽﾞ指定が不良です。")},
-        {"a size the printer does not know", QStringLiteral("A4縦:99:1"), QStringLiteral("用紙ｻｲｽﾞ指定が不良です。")},
-        {"an orientation that is no number", QStringLiteral("A4縦:9:縦"), QStringLiteral("用紙方向指定が不良です。")},
-        {"an orientation the printer refuses", QStringLiteral("A4縦:9:3"), QStringLiteral("用紙方向指定が不良です。")},
+        {"a size that is no number", QStringLiteral("A4縦:x9:1"), QStringLiteral("の用紙ｻｲｽﾞが正しくありません。")},
+        {"a size out of range", QStringLiteral("A4縦:99999:1"), QStringLiteral("の用紙ｻｲｽﾞが正しくありません。")},
+        {"a size the printer does not know", QStringLiteral("A4縦:99:1"), QStringLiteral("の用紙ｻｲｽﾞが正しくありません。")},
+        {"an orientation that is no number", QStringLiteral("A4縦:9:縦"), QStringLiteral("の用紙方向が正しくありません。")},
+        {"an orientation the printer refuses", QStringLiteral("A4縦:9:3"), QStringLiteral("の用紙方向が正しくありません。")},
+        {"a name the document cannot hold", QStringLiteral("A4縦€:9:1"),
+         QStringLiteral("に Shift_JIS で表せない文字があります。")},
     };
+    const QString ini = QDir(services_->GetAppPath()).filePath(services_->GetAppExeName() + QStringLiteral(".ini"));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
+        services_->ini.clear();
         services_->ini[QStringLiteral("ReportSize/PaperStyle1")] = QStringLiteral("B5縦:13:1");
+        services_->ini[QStringLiteral("ReportSize/PaperStyle2")] = row.entry;
         RS = ReportSettingRecord::Default;
         RS.paperStyle = QStringLiteral("B5縦");
         ReportSettingApply();
         const ReportSettingRecord before = RS;
         ApplicationGlobals.DeferredError.clear();
 
-        services_->ini[QStringLiteral("ReportSize/PaperStyle1")] = row.entry;
+        EXPECT_EQ(testsupport::RaisedText(ReportIniCheck),
+                  QStringLiteral("設定ファイル %1 の [ReportSize] PaperStyle2 の値 \"%2\" %3").arg(ini, row.entry, row.fault));
         RS.paperStyle = QStringLiteral("A4縦");
         EXPECT_NO_THROW(ReportSettingApply());
         EXPECT_EQ(RS.paperSize, before.paperSize);
         EXPECT_EQ(RS.orientation, before.orientation);
         EXPECT_EQ(RS.pageWidth, before.pageWidth);
         EXPECT_EQ(RS.reportHeight, before.reportHeight);
-        EXPECT_EQ(ApplicationGlobals.DeferredError,
-                  row.message + QStringLiteral("\r\n[ReportSize] PaperStyle1=") + row.entry);
+        EXPECT_EQ(ApplicationGlobals.DeferredError, QString()) << "a document's read says nothing";
     }
-    ApplicationGlobals.DeferredError.clear();
+    // The forms that read: a name alone, a name and a size, all three; a date format a document
+    // can hold.
+    services_->ini[QStringLiteral("ReportSize/PaperStyle2")] = QStringLiteral("A4");
+    services_->ini[QStringLiteral("ReportSize/PaperStyle3")] = QStringLiteral(" A3 : 8 ");
+    services_->ini[QStringLiteral("DateTime/DateTimeFormat1")] = QStringLiteral("yyyy年mm月dd日");
+    EXPECT_EQ(testsupport::RaisedText(ReportIniCheck), QString());
+    services_->ini[QStringLiteral("DateTime/DateTimeFormat1")] = QStringLiteral("yyyy€");
+    EXPECT_EQ(testsupport::RaisedText(ReportIniCheck),
+              QStringLiteral("設定ファイル %1 の [DateTime] DateTimeFormat1 の値 \"yyyy€\" に Shift_JIS で表せない文字があります。")
+                  .arg(ini));
 }
 
 TEST_F(ReportSettingTest, AnUnknownStyleLeavesThePrinterAndTheAreasAlone)

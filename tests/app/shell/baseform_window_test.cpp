@@ -176,7 +176,7 @@ protected:
         return "Help1=no colon here\n"
                "Help2= 操作説明 : missing.pdf :ignored\n"
                "Help3=手引き:guide.pdf\n"
-               "Help5=never read:x.pdf\n";
+               "Help4=\t\n";
     }
 };
 
@@ -189,7 +189,7 @@ TEST_F(HelpEntries, ActivationBuildsTheHelpAndChartKindEntries)
 
     const std::vector<HelpMenuEntry> expected{{QStringLiteral("操作説明"), QStringLiteral("missing.pdf")},
                                               {QStringLiteral("手引き"), QStringLiteral("guide.pdf")}};
-    EXPECT_EQ(ApplicationGlobals.HelpMenuTable, expected) << "a value without a colon is skipped; a gap ends the list";
+    EXPECT_EQ(ApplicationGlobals.HelpMenuTable, expected) << "a value without a colon is skipped; an empty one ends the list";
     EXPECT_TRUE(form().Menu_HelpAdd[1]->isVisible());
     EXPECT_EQ(BaseForm::MenuCaption(form().Menu_HelpAdd[0]), QStringLiteral("操作説明"));
     EXPECT_FALSE(form().Menu_HelpAdd[2]->isVisible());

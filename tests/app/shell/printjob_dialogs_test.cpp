@@ -825,9 +825,10 @@ TEST_F(PrintJobTest, PrintSettingsShowCentimetresAndUpdateStoresTwipsAsOneUndoab
     }
 }
 
-// The paper styles and date formats the dialog offers come from the ini file, which may hold what a
-// document, saved in Shift_JIS, cannot: such an entry is not offered, and the user is told which
-// one it is; the others are. So with an entry present but empty: it ends no list.
+// The paper styles and date formats the dialog offers come from the ini file, read afresh: changed
+// since start-up, it may hold what a document, saved in Shift_JIS, cannot. Such an entry is not
+// offered, and the user is told which one it is; the others are. An empty entry ends its list, as
+// at start-up: nothing after it is offered, and nothing is said.
 TEST_F(PrintJobTest, PrintSettingsOfferNoIniEntryADocumentCannotHoldAndSayWhich)
 {
     const QString ini = QDir(CommonServices->GetAppPath()).filePath(CommonServices->GetAppExeName() + ".ini");
@@ -857,9 +858,8 @@ TEST_F(PrintJobTest, PrintSettingsOfferNoIniEntryADocumentCannotHoldAndSayWhich)
         {"a paper style", "\nPaperStyle2=A4横:9:2", "ReportSize", "PaperStyle2", "A4横€:9:2", paperStyles, 12 - 1},
         {"a date format", "\nDateTimeFormat2=yyyy/mm/dd hh:nn", "DateTime", "DateTimeFormat2", "yyyy/mm/dd hh:nn€",
          dateFormats, 7 - 1},
-        {"an empty paper style", "\nPaperStyle2=A4横:9:2", "ReportSize", "PaperStyle2", "", paperStyles, 12 - 1},
-        {"an empty date format", "\nDateTimeFormat2=yyyy/mm/dd hh:nn", "DateTime", "DateTimeFormat2", "", dateFormats,
-         7 - 1},
+        {"an empty paper style", "\nPaperStyle2=A4横:9:2", "ReportSize", "PaperStyle2", "", paperStyles, 1},
+        {"an empty date format", "\nDateTimeFormat2=yyyy/mm/dd hh:nn", "DateTime", "DateTimeFormat2", "", dateFormats, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -882,11 +882,12 @@ TEST_F(PrintJobTest, PrintSettingsOfferNoIniEntryADocumentCannotHoldAndSayWhich)
             });
         }
         writeIni(shipped);
-        const QString said = row.value.isEmpty()
-                                 ? QStringLiteral("設定ファイル %1 の [%2] %3 の値が空です。").arg(ini, row.section, row.key)
-                                 : QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" に Shift_JIS で表せない文字があります。")
-                                       .arg(ini, row.section, row.key, row.value);
-        EXPECT_EQ(Prompts(), QStringList{said});
+        const QStringList said =
+            row.value.isEmpty()
+                ? QStringList()
+                : QStringList{QStringLiteral("設定ファイル %1 の [%2] %3 の値 \"%4\" に Shift_JIS で表せない文字があります。")
+                                  .arg(ini, row.section, row.key, row.value)};
+        EXPECT_EQ(Prompts(), said);
     }
 }
 

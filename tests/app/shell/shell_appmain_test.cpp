@@ -46,7 +46,7 @@ TEST(AppMainOrder, StartupAndShutdownRunTheirStepsInOrder)
     // store access, the work-file prefix before the zip work names, RS reset before the tag
     // tables read the ini defaults into it.
     EXPECT_EQ(Names(StartupSequence()).join(QLatin1Char(' ')),
-              QStringLiteral("RandomSeed BasicDefineInitialize IniFileCheck CatalogVolatileSection RegistryRenewal "
+              QStringLiteral("RandomSeed BasicDefineInitialize IniFileCheck ReportIniCheck CatalogVolatileSection RegistryRenewal "
                              "ApplicationGlobals DoubleClickTime SearchHistory B SearchClear DebugInitialize "
                              "UtilitiesInitialize FileInterfaceInit CanvasOrderInitialize ClipboardInitialize "
                              "HistoryClear CurrentFontColorState CanvasSize RS LO FontAndColorLoad TagTableDefine "
@@ -266,7 +266,6 @@ TEST_F(ProgramRun, ABrokenIniValueStopsStartUpNamingTheIniFileSectionAndKey)
     const QString font = QStringLiteral("FontAndColor");
     // The line of the shipped file that holds the text.
     const auto lineOf = [this](const QByteArray& text) { return ini_.left(ini_.indexOf(text)).count('\n') + 1; };
-    const QByteArray past(1024, 'x');
     const QString include = QDir(folder_.path()).filePath(QStringLiteral("extra.ini"));
     const QByteArray includeFirst = "[Include]\r\nIncludeFile1=extra.ini\r\n";
     // include: the file extra.ini, which ini lists first; ini null: no ini file at all.
@@ -275,8 +274,8 @@ TEST_F(ProgramRun, ABrokenIniValueStopsStartUpNamingTheIniFileSectionAndKey)
         {"no ini file", QByteArray(), QStringLiteral("設定ファイル %1 がありません。").arg(ini)},
         {"a NUL byte", QByteArray(ini_).replace("PrinterText1=", QByteArray("PrinterText1=") + '\0'),
          QStringLiteral("設定ファイル %1 の %2 行目に NUL 文字があるため読めません。").arg(ini).arg(lineOf("PrinterText1="))},
-        {"a line past the limit", QByteArray(ini_).replace("PrinterText1=", "PrinterText1=" + past),
-         QStringLiteral("設定ファイル %1 の %2 行目の値が 1023 バイトを超えるため読めません。").arg(ini).arg(lineOf("PrinterText1="))},
+        {"a line neither UTF-8 nor Shift_JIS", QByteArray(ini_).replace("PrinterText1=", "PrinterText1=\xff"),
+         QStringLiteral("設定ファイル %1 の %2 行目が UTF-8 でも Shift_JIS でもないため読めません。").arg(ini).arg(lineOf("PrinterText1="))},
         {"the file past the limit", ini_ + QByteArray(1024 * 1024, ';'),
          QStringLiteral("設定ファイル %1 は 1048576 バイトを超えるため読めません。").arg(ini)},
         {"an include file with a NUL byte", includeFirst + ini_,
@@ -303,6 +302,14 @@ TEST_F(ProgramRun, ABrokenIniValueStopsStartUpNamingTheIniFileSectionAndKey)
         {"the canvas colour", changed("CanvasColorDefault", "白€"), unencodable(font, "CanvasColorDefault", "白€")},
         {"a colour component out of range", changed("Color4", "Blue:青:0:0:256"),
          QStringLiteral("設定ファイル %1 の [FontAndColor] Color4 の値 \"Blue:青:0:0:256\" が正しくありません。").arg(ini)},
+        {"a paper style that does not read", changed("PaperStyle1", "A4縦:x:1"),
+         QStringLiteral("設定ファイル %1 の [ReportSize] PaperStyle1 の値 \"A4縦:x:1\" の用紙ｻｲｽﾞが正しくありません。").arg(ini)},
+        {"a paper style's orientation", changed("PaperStyle12", "レター横:1:0"),
+         QStringLiteral("設定ファイル %1 の [ReportSize] PaperStyle12 の値 \"レター横:1:0\" の用紙方向が正しくありません。").arg(ini)},
+        {"a paper style the document cannot hold", changed("PaperStyle2", "A4横€:9:2"),
+         unencodable("ReportSize", "PaperStyle2", "A4横€:9:2")},
+        {"a date format the document cannot hold", changed("DateTimeFormat2", "yyyy/mm/dd hh:nn€"),
+         unencodable("DateTime", "DateTimeFormat2", "yyyy/mm/dd hh:nn€")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -319,7 +326,7 @@ TEST_F(ProgramRun, ABrokenIniValueStopsStartUpNamingTheIniFileSectionAndKey)
             writeIni(row.ini);
         EXPECT_EQ(Main(), 1);
         ASSERT_EQ(mb::ShownBoxes().size(), 1u);
-        EXPECT_TRUE(mb::ShownBoxes().at(0).prompt.contains(row.message)) << mb::ShownBoxes().at(0).prompt.toStdString();
+        EXPECT_EQ(mb::ShownBoxes().at(0).prompt.count(row.message), 1) << mb::ShownBoxes().at(0).prompt.toStdString();
         EXPECT_FALSE(mb::ShownBoxes().at(0).prompt.contains(QStringLiteral("文書の設定")));
     }
 }
@@ -336,7 +343,8 @@ TEST_F(ProgramRun, FontsSizesAndColoursOfTheIniFileAreCheckedAtStartUp)
         QString good;         // differs from the shipped value and starts
         QString meaningless;  // no colour, font or size of the program
         QString malformed;    // an entry cut short or otherwise out of form; none where the key has no form
-        bool listed = false;  // an entry of a numbered list: empty, it is a fault; elsewhere the default
+        const char* next = nullptr;  // an entry of a numbered list: the key after it; empty, it ends the
+                                     // list before that one; elsewhere it stands for the default
     };
     const Key keys[] = {
         {"Default", "FontName", QStringLiteral("ＭＳ 明朝"), QStringLiteral("Arial"), QString()},
@@ -347,9 +355,9 @@ TEST_F(ProgramRun, FontsSizesAndColoursOfTheIniFileAreCheckedAtStartUp)
         {"Default", "PrinterHeaderLeftColor", QStringLiteral("赤"), QStringLiteral("XYZ"), QString()},
         {"Default", "PrinterHeaderLeftFontSize", QStringLiteral("25"), QStringLiteral("26"), QString()},
         {"FontAndColor", "Color5", QStringLiteral("Yellow:黄色:255:255:0"), QStringLiteral("Yellow:黄:255:255:256"),
-         QStringLiteral("Yellow"), true},
-        {"FontAndColor", "FontName2", QStringLiteral("IPAMincho"), QString(), QStringLiteral("ＭＳ:明朝"), true},
-        {"FontAndColor", "FontSize5", QStringLiteral("11.5"), QStringLiteral("7.5"), QStringLiteral("10.25"), true},
+         QStringLiteral("Yellow"), "Color6"},
+        {"FontAndColor", "FontName2", QStringLiteral("IPAMincho"), QString(), QStringLiteral("ＭＳ:明朝"), "FontName3"},
+        {"FontAndColor", "FontSize5", QStringLiteral("11.5"), QStringLiteral("7.5"), QStringLiteral("10.25"), "FontSize6"},
         {"FontAndColor", "CanvasColorDefault", QStringLiteral("b255,g255,r255"), QStringLiteral("XYZ"), QString()},
     };
     const QString include = QDir(folder_.path()).filePath(QStringLiteral("extra.ini"));
@@ -370,9 +378,10 @@ TEST_F(ProgramRun, FontsSizesAndColoursOfTheIniFileAreCheckedAtStartUp)
             bool inInclude;
             QString fault;  // empty: start-up goes on
         };
-        // Empty, an entry of a list is a fault of its own key and ends no list; any other key
+        // Empty, an entry of a list ends it, and the entries after it are never read; any other key
         // stands for its default.
-        const QString emptyFault = key.listed ? QStringLiteral("の値が空です。") : QString();
+        const QString emptyFault =
+            key.next ? QStringLiteral("の値が空のため、%1 から後は読みません。").arg(QString::fromLatin1(key.next)) : QString();
         const Case cases[] = {
             {"good", key.good, false, QString()},
             {"good, from an include file", key.good, true, QString()},
@@ -422,6 +431,104 @@ TEST_F(ProgramRun, FontsSizesAndColoursOfTheIniFileAreCheckedAtStartUp)
             EXPECT_TRUE(mb::ShownBoxes().at(0).prompt.contains(message)) << mb::ShownBoxes().at(0).prompt.toStdString();
         }
     }
+}
+
+// Every numbered list of the ini file ends at its first empty or missing number. Empty entries at
+// its end (blanks or a TAB alone too) are placeholders: start-up goes on. A value after the end,
+// never read, stops start-up naming the file, the section, the end's key and the first key left
+// unread; the file named is the one that holds the empty end, or else the value past it.
+TEST_F(ProgramRun, EveryNumberedListEndsAtItsFirstEmptyOrMissingNumber)
+{
+    struct List {
+        const char* section;
+        const char* prefix;
+        int shipped;    // entries of the shipped file
+        QString value;  // an entry the list may hold past them
+    };
+    const List lists[] = {
+        {"FontAndColor", "Color", 13, QStringLiteral("Olive:オリーブ:128:128:0")},
+        {"FontAndColor", "FontName", 4, QStringLiteral("IPAGothic")},
+        {"FontAndColor", "FontSize", 12, QStringLiteral("13")},
+        {"ReportSize", "PaperStyle", 12, QStringLiteral("B5縦小:13:1")},
+        {"DateTime", "DateTimeFormat", 7, QStringLiteral("yyyy")},
+        {"Help", "Help", 0, QStringLiteral("手引き:guide.pdf")},
+        {"Initialize", "SubKey", 0, QStringLiteral("Tavelin\\Old")},
+    };
+    const QString own = QDir(folder_.path()).filePath(QStringLiteral("vellumora.ini"));
+    const QString include = QDir(folder_.path()).filePath(QStringLiteral("extra.ini"));
+    for (const List& list : lists) {
+        const auto key = [&](int n) { return QString::fromLatin1(list.prefix) + QString::number(n); };
+        const auto line = [&](int n, const QString& value) { return (key(n) + '=' + value + "\r\n").toUtf8(); };
+        const int end = list.shipped + 1;
+        const QString section = QString::fromLatin1(list.section);
+        const QString emptyEnd = QStringLiteral("設定ファイル %1 の [%2] %3 の値が空のため、%4 から後は読みません。");
+        const QString missingEnd = QStringLiteral("設定ファイル %1 の [%2] に %3 がないため、%4 から後は読みません。");
+        struct Case {
+            const char* why;
+            QByteArray lines;         // added to the section
+            QByteArray includeLines;  // the section in an include file; none when empty
+            QString said;             // empty: start-up goes on
+        };
+        const Case cases[] = {
+            {"an empty entry at the end", line(end, ""), {}, {}},
+            {"blanks alone at the end", line(end, "   "), {}, {}},
+            {"a TAB alone at the end", line(end, "\t"), {}, {}},
+            {"several empty entries at the end", line(end, "") + line(end + 1, " ") + line(end + 3, ""), {}, {}},
+            {"an entry past the end", line(end, list.value), {}, {}},
+            {"an empty entry with a value after it", line(end, "") + line(end + 1, list.value), {},
+             emptyEnd.arg(own, section, key(end), key(end + 1))},
+            {"a missing number with a value after it", line(end + 1, list.value), {},
+             missingEnd.arg(own, section, key(end), key(end + 1))},
+            {"the value far after it", line(end, " ") + line(end + 40, list.value), {},
+             emptyEnd.arg(own, section, key(end), key(end + 40))},
+            {"the empty end in an include file", line(end + 1, list.value), line(end, ""),
+             emptyEnd.arg(include, section, key(end), key(end + 1))},
+            {"the value past a missing number in an include file", {}, line(end + 1, list.value),
+             missingEnd.arg(include, section, key(end), key(end + 1))},
+        };
+        const QByteArray header = "\n[" + QByteArray(list.section) + "]";
+        ASSERT_EQ(ini_.count(header), 1) << list.section;
+        const qsizetype at = ini_.indexOf('\n', ini_.indexOf(header) + 1) + 1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(key(end), c.why).toStdString());
+            QByteArray text = QByteArray(ini_).insert(at, c.lines);
+            QFile::remove(include);
+            if (!c.includeLines.isEmpty()) {
+                QFile file(include);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("[" + QByteArray(list.section) + "]\r\n" + c.includeLines);
+                text.prepend("[Include]\r\nIncludeFile1=extra.ini\r\n");
+            }
+            writeIni(text);
+            mb::ShownBoxes().clear();
+            bool ran = false;
+            SetMainWindowRunner([&] {
+                ran = true;
+                return 0;
+            });
+            EXPECT_EQ(Main(), c.said.isEmpty() ? 0 : 1);
+            EXPECT_EQ(ran, c.said.isEmpty());
+            ASSERT_EQ(mb::ShownBoxes().size(), c.said.isEmpty() ? 0u : 1u);
+            if (!c.said.isEmpty()) {
+                EXPECT_EQ(mb::ShownBoxes().at(0).prompt.count(c.said), 1) << mb::ShownBoxes().at(0).prompt.toStdString();
+            }
+        }
+    }
+}
+
+// A value longer than the reader takes is read cut, wherever it stands: start-up goes on.
+TEST_F(ProgramRun, AValuePastTheLimitIsReadCut)
+{
+    const QByteArray long1100(1100, 'x');
+    writeIni(ini_ + "[Unused]\r\nLong=" + long1100 + "\r\n");
+    QString read;
+    SetMainWindowRunner([&] {
+        read = CommonServices->GetInitFile(QStringLiteral("Unused"), QStringLiteral("Long"));
+        return 0;
+    });
+    EXPECT_EQ(Main(), 0);
+    EXPECT_TRUE(mb::ShownBoxes().empty()) << mb::ShownBoxes().at(0).prompt.toStdString();
+    EXPECT_EQ(read, QString(1023, QLatin1Char('x')));
 }
 
 // An include that names a FIFO or an endless device is skipped at once: start-up goes on.
@@ -600,8 +707,10 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         return folder;
     };
     const QString badIni = withIni(QStringLiteral("badini"), "\nColor=黒", "\nColor=XYZ");
-    const QString emptyFont = withIni(QStringLiteral("emptyfont"), "\nFontName2=ＭＳ 明朝", "\nFontName2=");
+    const QString emptyFont = withIni(QStringLiteral("emptyfont"), "\nFontName3=ＭＳ Ｐゴシック", "\nFontName3=");
     const QString emptyColor = withIni(QStringLiteral("emptycolor"), "\nColor3=Green:緑:0:128:0", "\nColor3=");
+    const QString missingSize = withIni(QStringLiteral("missingsize"), "\nFontSize12=24", "\nFontSize14=24");
+    const QString badPaper = withIni(QStringLiteral("badpaper"), "\nPaperStyle1=A4縦:9:1", "\nPaperStyle1=A4縦:x:1");
     const QString nulByte = withIni(QStringLiteral("nulbyte"), "\nPrinterText1=", QByteArray("\nPrinterText1=") + '\0');
     struct Row {
         const char* why;
@@ -609,6 +718,7 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         QStringList arguments;
         QStringList said;  // on standard error
         std::function<void(QProcessEnvironment&)> setUp = {};
+        bool once = false;  // each said once
     };
     const Row rows[] = {
         {"a missing file", QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), gone},
@@ -630,10 +740,23 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
          {QStringLiteral("%1/libTavelinCom10.so が見つかりません。").arg(alone)}},
         {"an ini value that means nothing", badIni + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
          {QStringLiteral("設定ファイル %1/vellumora.ini の [Default] Color の値 \"XYZ\" が正しくありません。").arg(badIni)}},
-        {"an empty font name of the list", emptyFont + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
-         {QStringLiteral("設定ファイル %1/vellumora.ini の [FontAndColor] FontName2 の値が空です。").arg(emptyFont)}},
-        {"an empty colour of the list", emptyColor + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
-         {QStringLiteral("設定ファイル %1/vellumora.ini の [FontAndColor] Color3 の値が空です。").arg(emptyColor)}},
+        {"an empty font name inside the list", emptyFont + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
+         {QStringLiteral("設定ファイル %1/vellumora.ini の [FontAndColor] FontName3 の値が空のため、FontName4 から後は読みません。")
+              .arg(emptyFont)},
+         {}, true},
+        {"an empty colour inside the list", emptyColor + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
+         {QStringLiteral("設定ファイル %1/vellumora.ini の [FontAndColor] Color3 の値が空のため、Color4 から後は読みません。")
+              .arg(emptyColor)},
+         {}, true},
+        {"a size number missing inside the list", missingSize + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
+         {QStringLiteral("設定ファイル %1/vellumora.ini の [FontAndColor] に FontSize12 がないため、FontSize14 から後は読みません。")
+              .arg(missingSize)},
+         {}, true},
+        {"a paper style that does not read", badPaper + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
+         {QStringLiteral("設定ファイル %1/vellumora.ini の [ReportSize] PaperStyle1 の値 \"A4縦:x:1\" の用紙ｻｲｽﾞが正しくありません。")
+              .arg(badPaper),
+          QStringLiteral("PaperStyle1")},
+         {}, true},
         {"an ini file with a NUL byte", nulByte + QStringLiteral("/vellumora"), {QStringLiteral("/P"), chart},
          {QStringLiteral("設定ファイル %1/vellumora.ini の ").arg(nulByte),
           QStringLiteral(" 行目に NUL 文字があるため読めません。")}},
@@ -650,8 +773,13 @@ TEST(CommandLinePrintRun, AFailedPrintEndsWithAFailureStatusSayingWhy)
         ASSERT_TRUE(end.ended) << "the program waited for someone; it said: " << end.said.toStdString();
         EXPECT_EQ(end.status, QProcess::NormalExit);
         EXPECT_EQ(end.code, 1);
-        for (const QString& said : row.said)
-            EXPECT_TRUE(end.said.contains(said)) << end.said.toStdString();
+        for (const QString& said : row.said) {
+            if (row.once) {
+                EXPECT_EQ(end.said.count(said), 1) << end.said.toStdString();
+            } else {
+                EXPECT_TRUE(end.said.contains(said)) << end.said.toStdString();
+            }
+        }
         EXPECT_FALSE(end.said.contains(QStringLiteral("受け付けませんでした"))) << "no printer refused";
     }
 }
