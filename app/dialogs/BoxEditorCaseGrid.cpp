@@ -151,7 +151,7 @@ QLayout* BoxEditor::createCasePanel()
     lblCase->setBuddy(sprCase);
     CaseGridSetup(sprCase->model());
     sprCase->SetReDraw(true);
-    sprCase->SetChosenShownAway(false);
+    sprCase->SetChosenShownWithoutFocus(false);
     sprCase->SetColumnHeaders({QStringLiteral("ｹｰｽ"), QString(), QString(), QStringLiteral("No")});
     // The case text takes the width the other columns leave, so that the number stands in view.
     sprCase->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -343,16 +343,16 @@ void Grid::showCell(int col, int row)
     settingCurrent_ = false;
 }
 
-void Grid::SetChosenShownAway(bool shown)
+void Grid::SetChosenShownWithoutFocus(bool shown)
 {
-    chosenShownAway_ = shown;
+    chosenShownWithoutFocus_ = shown;
     chosenShow();
 }
 
 void Grid::chosenShow()
 {
     QItemSelectionModel* chosen = selectionModel();
-    if (!hasFocus_ && !chosenShownAway_) {
+    if (!hasFocus_ && !chosenShownWithoutFocus_) {
         if (chosen->hasSelection())
             chosen->clearSelection();
         return;

@@ -97,7 +97,7 @@ public:
     void SetActiveCell(int col, int row);
     // Whether the active cell stays shown chosen while the keys are outside the grid (it does
     // unless switched off); switched off, the cell shown chosen is always the one with the keys.
-    void SetChosenShownAway(bool shown);
+    void SetChosenShownWithoutFocus(bool shown);
     // Moves as Tab (forward) or Shift+Tab would.
     void KeyboardMove(bool forward);
     // Makes a text cell active and opens it for editing, its text as it is: the caret stands where
@@ -151,7 +151,7 @@ private:
     bool redraw_ = true;
     bool settingCurrent_ = false;
     bool hasFocus_ = false;
-    bool chosenShownAway_ = true;
+    bool chosenShownWithoutFocus_ = true;
     // Set while a key is handled: a cell left meanwhile is left by the keys.
     bool keysMoving_ = false;
     // How the cell widget that took the focus last got it.

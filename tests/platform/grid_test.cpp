@@ -184,7 +184,7 @@ TEST_F(GridWindowTest, FocusInAndOutAreReportedOncePerCrossing)
 
     // Switched off, the active cell is shown chosen only while the keys are in the grid.
     EXPECT_EQ(grid->selectionModel()->selectedIndexes().size(), 1);
-    grid->SetChosenShownAway(false);
+    grid->SetChosenShownWithoutFocus(false);
     EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
     grid->setFocus();
     const QModelIndexList chosen = grid->selectionModel()->selectedIndexes();

@@ -843,6 +843,7 @@ TEST_F(BoxEditorTest, KeysAndMouseRunThroughTheCaseGrid)
                 EXPECT_TRUE(chosen.isEmpty()) << "a cell is shown chosen without the keys";
             }
             EXPECT_NE(grid.ActiveCol(), CaseColumn::Shown);
+            EXPECT_NE(cases->currentColumn(), CaseColumn::Shown - 1);
         }
         if (move.toRow == 0) {
             EXPECT_TRUE(editor->cmdUpdate->hasFocus());
