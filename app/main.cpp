@@ -1,4 +1,5 @@
 // The program's entry point: start-up, the main window, shutdown.
+#include "app/core/AccessKeys.h"
 #include "app/core/TextFieldKeys.h"
 #include "app/shell/AppMain.h"
 #include "app/shell/BaseForm.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     platform::system::UseJapaneseToolkitTexts();
     platform::system::UseDesktopIconTheme();
     vellumora::TextFieldKeysUse();
+    vellumora::AccessKeysUse();
     QApplication::setWindowIcon(vellumora::ProgramIcon());
     vellumora::SetMainWindowRunner(vellumora::BaseFormRun);
     return vellumora::Main();

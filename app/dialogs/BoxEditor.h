@@ -114,7 +114,7 @@ public:
     void sprCase_ButtonClicked(int col, int row);
     void sprCase_ComboSelChange(int col, int row);
     void sprCase_GotFocus();
-    void sprCase_LeaveCell(int col, int row, int newCol, int newRow);
+    void sprCase_LeaveCell(int col, int row, int newCol, int newRow, bool byKeys);
     void sprCase_Advance(bool forward);
 
     // Controls.

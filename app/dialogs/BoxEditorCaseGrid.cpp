@@ -151,6 +151,7 @@ QLayout* BoxEditor::createCasePanel()
     lblCase->setBuddy(sprCase);
     CaseGridSetup(sprCase->model());
     sprCase->SetReDraw(true);
+    sprCase->SetChosenShownWithoutFocus(false);
     sprCase->SetColumnHeaders({QStringLiteral("ｹｰｽ"), QString(), QString(), QStringLiteral("No")});
     // The case text takes the width the other columns leave, so that the number stands in view.
     sprCase->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -243,13 +244,14 @@ void BoxEditor::sprCase_GotFocus()
     lastButtonName_.clear();
 }
 
-void BoxEditor::sprCase_LeaveCell(int col, int row, int newCol, int newRow)
+void BoxEditor::sprCase_LeaveCell(int col, int row, int newCol, int newRow, bool byKeys)
 {
-    // The shown number takes no input: no key (Tab, an arrow, End, Ctrl+End) ever stops there.
+    // The shown number takes no input: no key (Tab, an arrow, End, Ctrl+End) ever stops there,
+    // and a click on it stays in its row. Going on past a row's end is the keys' rule alone.
     if (newCol != CaseColumn::Shown)
         return;
     const int rows = sprCase->model().MaxRows();
-    if (col == CaseColumn::Operation && newRow == row) {
+    if (byKeys && col == CaseColumn::Operation && newRow == row) {
         if (row < rows)
             sprCase->SetActiveCell(CaseColumn::Text, row + 1);
         else

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <stdexcept>
@@ -229,11 +230,7 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent)
     connect(this, &QTableWidget::currentCellChanged, this, &Grid::currentChange);
     // The cell shown chosen is the active one: a cell the keys pass on their way to another one
     // (a LeaveCell handler choosing where they go) is never left chosen.
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const QModelIndex current = currentIndex();
-        if (current.isValid() && !selectionModel()->isSelected(current))
-            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
-    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &Grid::chosenShow);
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this, &Grid::focusChange);
 }
 
@@ -346,8 +343,28 @@ void Grid::showCell(int col, int row)
     settingCurrent_ = false;
 }
 
+void Grid::SetChosenShownWithoutFocus(bool shown)
+{
+    chosenShownWithoutFocus_ = shown;
+    chosenShow();
+}
+
+void Grid::chosenShow()
+{
+    QItemSelectionModel* chosen = selectionModel();
+    if (!hasFocus_ && !chosenShownWithoutFocus_) {
+        if (chosen->hasSelection())
+            chosen->clearSelection();
+        return;
+    }
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !chosen->isSelected(current))
+        chosen->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
 void Grid::SetActiveCell(int col, int row)
 {
+    ++activeSets_;
     model_.SetActiveCell(col, row);
     if (model_.ActiveRow() < 1)
         return;
@@ -372,9 +389,10 @@ void Grid::KeyboardMove(bool forward)
         emit Advance(forward);
         return;
     }
-    emit LeaveCell(oldCol, oldRow, col, row);
-    // The handler may have chosen another cell or moved the focus away: that stands.
-    if (model_.ActiveCol() != oldCol || model_.ActiveRow() != oldRow || !hasFocus_)
+    const int sets = activeSets_;
+    emit LeaveCell(oldCol, oldRow, col, row, true);
+    // The handler may have chosen a cell or moved the focus away: that stands.
+    if (activeSets_ != sets || !hasFocus_)
         return;
     SetActiveCell(col, row);
 }
@@ -401,6 +419,16 @@ void Grid::EditCell(int col, int row)
     editor->setFocus(Qt::OtherFocusReason);
 }
 
+void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab and Shift+Tab in a cell being typed keep the text and go along the grid's own path, as
+    // from a cell not being typed; the view's own next cell would skip the LeaveCell rules.
+    const bool along = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableWidget::closeEditor(editor, along ? QAbstractItemDelegate::NoHint : hint);
+    if (along && hasFocus_)
+        KeyboardMove(hint == QAbstractItemDelegate::EditNextItem);
+}
+
 void Grid::commitData(QWidget* editor)
 {
     // Before the model takes the text: the editor then shows it anew, its caret at the end.
@@ -418,9 +446,22 @@ void Grid::currentChange(int row, int col, int oldRow, int oldCol)
         return;
     const int fromCol = model_.ActiveCol();
     const int fromRow = model_.ActiveRow();
+    if (fromCol == col + 1 && fromRow == row + 1)
+        return;
+    const bool hadFocus = hasFocus_;
+    const int sets = activeSets_;
     model_.SetActiveCell(col + 1, row + 1);
-    if (fromCol != col + 1 || fromRow != row + 1)
-        emit LeaveCell(fromCol, fromRow, col + 1, row + 1);
+    emit LeaveCell(fromCol, fromRow, col + 1, row + 1, keysMoving_);
+    // A handler that sent the keys out of the grid without choosing a cell leaves the active cell
+    // where the keys left it, never in the cell they would have gone to. The view does not hear
+    // of it: a cell widget that becomes current would take the keys back.
+    if (activeSets_ == sets && hadFocus && !hasFocus_) {
+        model_.SetActiveCell(fromCol, fromRow);
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->setCurrentIndex(QTableWidget::model()->index(fromRow - 1, fromCol - 1),
+                                          QItemSelectionModel::NoUpdate);
+        viewport()->update();
+    }
 }
 
 bool Grid::contains(const QWidget* widget) const
@@ -440,21 +481,30 @@ void Grid::focusChange(QWidget* old, QWidget* now)
     const bool inside = contains(now);
     if (inside && !hasFocus_) {
         hasFocus_ = true;
+        chosenShow();
         emit GotFocus();
     } else if (!inside && hasFocus_) {
         hasFocus_ = false;
+        chosenShow();
         emit LostFocus();
     }
-    // A cell widget that takes the focus by the mouse makes its cell active.
+    // A cell widget that takes the focus by the mouse (or by an arrow key among buttons) makes
+    // its cell active.
     if (inside && now != this && now->parentWidget() == viewport()) {
         const QModelIndex at = indexAt(now->pos());
-        if (at.isValid() && (at.row() + 1 != model_.ActiveRow() || at.column() + 1 != model_.ActiveCol()))
+        if (at.isValid() && (at.row() + 1 != model_.ActiveRow() || at.column() + 1 != model_.ActiveCol())) {
+            const QScopedValueRollback keys(keysMoving_, cellFocusReason_ == Qt::TabFocusReason ||
+                                                               cellFocusReason_ == Qt::BacktabFocusReason);
             currentChange(at.row(), at.column(), -1, -1);
+        }
     }
 }
 
 bool Grid::eventFilter(QObject* watched, QEvent* event)
 {
+    // Read when the focus change that follows this event is reported.
+    if (event->type() == QEvent::FocusIn)
+        cellFocusReason_ = static_cast<QFocusEvent*>(event)->reason();
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
@@ -475,6 +525,29 @@ bool Grid::event(QEvent* event)
         }
     }
     return QTableWidget::event(event);
+}
+
+void Grid::keyPressEvent(QKeyEvent* event)
+{
+    // The keys of the cell widgets reach here too, when the widget leaves them.
+    const QScopedValueRollback keys(keysMoving_, true);
+    QTableWidget::keyPressEvent(event);
+}
+
+void Grid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double-click comes as this event alone. It opens the cell under the
+    // mouse only when the first press made that cell the active one; where a LeaveCell handler
+    // turned the press away (a cell that takes no input), it is a press again.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && at != currentIndex()) {
+        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
+                          event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                          event->pointingDevice());
+        mousePressEvent(&press);
+        return;
+    }
+    QTableWidget::mouseDoubleClickEvent(event);
 }
 
 } // namespace platform::grid

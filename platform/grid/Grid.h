@@ -95,6 +95,9 @@ public:
     bool ReDraw() const { return redraw_; }
     // Makes a cell active (and current on the screen) without raising LeaveCell.
     void SetActiveCell(int col, int row);
+    // Whether the active cell stays shown chosen while the keys are outside the grid (it does
+    // unless switched off); switched off, the cell shown chosen is always the one with the keys.
+    void SetChosenShownWithoutFocus(bool shown);
     // Moves as Tab (forward) or Shift+Tab would.
     void KeyboardMove(bool forward);
     // Makes a text cell active and opens it for editing, its text as it is: the caret stands where
@@ -111,14 +114,19 @@ signals:
     void GotFocus();
     void LostFocus();
     void Advance(bool forward);
-    void LeaveCell(int col, int row, int newCol, int newRow);
+    // byKeys: the keys left the cell (Tab, an arrow, End...); else the mouse or a cell widget
+    // taking the focus did. A rule of the keyboard path asks it, or a click sets it off too.
+    void LeaveCell(int col, int row, int newCol, int newRow, bool byKeys);
     void ButtonClicked(int col, int row);
     void ComboSelChange(int col, int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void showCell(int col, int row);
@@ -126,6 +134,9 @@ private:
     bool contains(const QWidget* widget) const;
     void focusChange(QWidget* old, QWidget* now);
     void currentChange(int row, int col, int oldRow, int oldCol);
+    // Shows the active cell chosen while the keys are in the grid, and while they are not unless
+    // switched off.
+    void chosenShow();
 
     // Where the caret stood in the text cell whose editor gave its text last, and that text.
     struct Caret {
@@ -140,6 +151,13 @@ private:
     bool redraw_ = true;
     bool settingCurrent_ = false;
     bool hasFocus_ = false;
+    bool chosenShownWithoutFocus_ = true;
+    // Set while a key is handled: a cell left meanwhile is left by the keys.
+    bool keysMoving_ = false;
+    // How the cell widget that took the focus last got it.
+    Qt::FocusReason cellFocusReason_ = Qt::OtherFocusReason;
+    // Counts SetActiveCell, so that a move can tell whether a LeaveCell handler chose a cell.
+    int activeSets_ = 0;
     QMetaObject::Connection focusConnection_;
 };
 

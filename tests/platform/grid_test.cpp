@@ -112,14 +112,20 @@ TEST_F(GridWindowTest, TabRaisesLeaveCellAndAdvancesAtTheEnd)
     grid->SetActiveCell(3, 2);
     QTest::keyClick(grid, Qt::Key_Tab);
     ASSERT_EQ(leave.count(), 1);
-    EXPECT_EQ(leave[0], (QList<QVariant>{3, 2, 4, 2}));
+    EXPECT_EQ(leave[0], (QList<QVariant>{3, 2, 4, 2, true}));
     EXPECT_EQ(grid->model().ActiveCol(), 4);
     QTest::keyClick(grid, Qt::Key_Tab);
     ASSERT_EQ(advance.count(), 1);
     EXPECT_EQ(advance[0][0].toBool(), true);
 
+    // A click leaves its cell too and says that the keys did not; an arrow says they did.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 0)).center());
+    EXPECT_EQ(leave.last(), (QList<QVariant>{4, 2, 1, 1, false}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(leave.last(), (QList<QVariant>{1, 1, 1, 2, true}));
+
     // A handler that picks another cell has its way.
-    QObject::connect(grid, &Grid::LeaveCell, grid, [this](int, int, int, int) { grid->SetActiveCell(1, 1); });
+    QObject::connect(grid, &Grid::LeaveCell, grid, [this] { grid->SetActiveCell(1, 1); });
     grid->SetActiveCell(1, 2);
     QTest::keyClick(grid, Qt::Key_Tab);
     EXPECT_EQ(grid->model().ActiveCol(), 1);
@@ -175,6 +181,16 @@ TEST_F(GridWindowTest, FocusInAndOutAreReportedOncePerCrossing)
     EXPECT_EQ(out.count(), 0);
     other->setFocus();
     EXPECT_EQ(out.count(), 1);
+
+    // Switched off, the active cell is shown chosen only while the keys are in the grid.
+    EXPECT_EQ(grid->selectionModel()->selectedIndexes().size(), 1);
+    grid->SetChosenShownWithoutFocus(false);
+    EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
+    grid->setFocus();
+    const QModelIndexList chosen = grid->selectionModel()->selectedIndexes();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0].column() + 1, grid->model().ActiveCol());
+    EXPECT_EQ(chosen[0].row() + 1, grid->model().ActiveRow());
 }
 
 } // namespace

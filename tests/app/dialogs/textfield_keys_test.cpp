@@ -1,10 +1,12 @@
-// Alt with a character in the program's text fields: an access key of the window still works,
-// and a key that is none types nothing, in every kind of text field.
+// Alt with a character in the program's text fields: an access key of the window still works, at
+// once, and a key that is none types nothing, in every kind of text field.
+#include "app/core/AccessKeys.h"
 #include "app/core/TextFieldKeys.h"
 #include "app/dialogs/ZoomScreen.h"
 #include "platform/grid/Grid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -51,10 +53,11 @@ protected:
     void SetUp() override
     {
         TextFieldKeysUse();
+        AccessKeysUse();
         auto* layout = new QVBoxLayout(&window);
         auto* label = new QLabel(QStringLiteral("名前(&N)"));
         layout->addWidget(label);
-        for (QWidget* w : std::initializer_list<QWidget*>{line, plain, rich, list, spin, grid, go})
+        for (QWidget* w : std::initializer_list<QWidget*>{line, plain, rich, list, spin, grid, go, bold})
             layout->addWidget(w);
         label->setBuddy(line);
         list->setEditable(true);
@@ -75,6 +78,7 @@ protected:
     QSpinBox* spin = new QSpinBox;
     platform::grid::Grid* grid = new platform::grid::Grid;
     QPushButton* go = new QPushButton(QStringLiteral("実行(&G)"));
+    QCheckBox* bold = new QCheckBox(QStringLiteral("太字(&B)"));
     int clicks = 0;
 };
 
@@ -135,13 +139,25 @@ TEST_F(TextFieldKeysTest, AccessKeysStillWorkFromATextField)
 {
     plain->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([this] { return plain->hasFocus(); }, 5000));
+    QString textClicked = QStringLiteral("not clicked");
+    QObject::connect(go, &QPushButton::clicked, [this, &textClicked] { textClicked = plain->toPlainText(); });
+    // A button's access key clicks it at once: a key typed right after it comes after the click.
     QTest::keyClick(plain, Qt::Key_G, Qt::AltModifier);
-    // A button's access key clicks it the way a click shows, a moment later.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return clicks == 1; }, 5000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(textClicked, QString()) << "the click read the field before the letter came";
+    EXPECT_EQ(plain->toPlainText(), QStringLiteral("q"));
+    // A check box's toggles it at once and takes the keys; the next press toggles it back.
+    QTest::keyClick(plain, Qt::Key_B, Qt::AltModifier);
+    EXPECT_TRUE(bold->isChecked());
+    EXPECT_TRUE(bold->hasFocus());
+    QTest::keyClick(bold, Qt::Key_B, Qt::AltModifier);
+    EXPECT_FALSE(bold->isChecked());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
     EXPECT_TRUE(line->hasFocus()) << "the label's access key leads to its field";
-    EXPECT_TRUE(plain->toPlainText().isEmpty());
+    EXPECT_EQ(plain->toPlainText(), QStringLiteral("q"));
     EXPECT_TRUE(line->text().isEmpty());
+    EXPECT_EQ(clicks, 1);
 }
 
 // In the zoom, whose keys are ﾃｷｽﾄ(&T) and the buttons', Alt+V types no "v".

@@ -724,14 +724,14 @@ TEST_F(BoxEditorTest, FreeStyleButtonsCycleTrimAndRoundTripThroughTheDocument)
     EXPECT_EQ(reopened->StyleValues(), chosen);
 }
 
-TEST_F(BoxEditorTest, KeyboardPathRunsThroughTheCaseGrid)
+TEST_F(BoxEditorTest, KeysAndMouseRunThroughTheCaseGrid)
 {
     openChart();
     BoxEditor* editor = ModifyEditor(BoxOf(QStringLiteral("B")));
     ASSERT_NE(editor, nullptr);
     editor->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor, 30000));
-    const GridModel& grid = editor->sprCase->model();
+    GridModel& grid = editor->sprCase->model();
 
     // Tab from the add button enters the grid at the first row's text.
     editor->cmdInsert->setFocus();
@@ -758,43 +758,111 @@ TEST_F(BoxEditorTest, KeyboardPathRunsThroughTheCaseGrid)
     EXPECT_EQ(grid.ActiveRow(), 3);
 
     // No key stops in the shown number: a move that would leaves for the drop-down of the row it
-    // reaches, or past it for the next row's text.
+    // reaches, or past it for the next row's text. A mouse press on a number keeps its row. After
+    // every step the cell shown chosen is the one with the keys, none when they left the grid; a
+    // letter typed at the end lands there and nowhere else.
+    platform::grid::Grid* cases = editor->sprCase;
+    using Step = std::function<void()>;
+    const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) -> Step {
+        return [key, modifiers] { QTest::keyClick(QApplication::focusWidget(), key, modifiers); };
+    };
+    const auto typed = [](const char* text) -> Step {
+        return [text] { QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text)); };
+    };
+    // A click; twice, the events a widget gets of a double-click: press, release, double-click, release.
+    const auto mouse = [cases](int col, int row, bool twice) -> Step {
+        return [cases, col, row, twice] {
+            const QPoint at = cases->visualRect(cases->QTableWidget::model()->index(row - 1, col - 1)).center();
+            QTest::mouseClick(cases->viewport(), Qt::LeftButton, {}, at);
+            if (twice) {
+                QTest::mouseDClick(cases->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseRelease(cases->viewport(), Qt::LeftButton, {}, at);
+            }
+        };
+    };
+    const int last = 3;
     const struct {
         const char* why;
         int col, row; // where the keys are: the grid at a text cell, or a button or drop-down cell
-        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
-        int toCol, toRow;
+        std::vector<Step> steps;
+        int toCol, toRow; // row 0: the keys went to 更新
+        const char* texts; // the cases after a "Q" typed at the end
     } moves[] = {
-        {"End", CaseColumn::Text, 1, {{Qt::Key_End, {}}}, CaseColumn::Operation, 1},
-        {"Ctrl+End", CaseColumn::Text, 1, {{Qt::Key_End, Qt::ControlModifier}}, CaseColumn::Operation, 3},
-        {"End on a zoom button", CaseColumn::Zoom, 2, {{Qt::Key_End, {}}}, CaseColumn::Operation, 2},
-        {"Home", CaseColumn::Text, 2, {{Qt::Key_Home, {}}}, CaseColumn::Text, 2},
-        {"Ctrl+Home", CaseColumn::Text, 3, {{Qt::Key_Home, Qt::ControlModifier}}, CaseColumn::Text, 1},
-        {"Right along a row", CaseColumn::Text, 1, {{Qt::Key_Right, {}}, {Qt::Key_Right, {}}, {Qt::Key_Right, {}}},
-         CaseColumn::Text, 2},
-        {"Down and Up", CaseColumn::Text, 1, {{Qt::Key_Down, {}}, {Qt::Key_Down, {}}, {Qt::Key_Up, {}}},
-         CaseColumn::Text, 2},
-        {"Left at a row's start", CaseColumn::Text, 2, {{Qt::Key_Left, {}}}, CaseColumn::Text, 2},
-        {"Tab from a drop-down", CaseColumn::Operation, 2, {{Qt::Key_Tab, {}}}, CaseColumn::Text, 3},
-        {"Shift+Tab from a text", CaseColumn::Text, 2, {{Qt::Key_Backtab, Qt::ShiftModifier}}, CaseColumn::Operation, 1},
+        {"End", CaseColumn::Text, 1, {key(Qt::Key_End)}, CaseColumn::Operation, 1, "c1|c2|c3"},
+        {"Ctrl+End", CaseColumn::Text, 1, {key(Qt::Key_End, Qt::ControlModifier)}, CaseColumn::Operation, last,
+         "c1|c2|c3"},
+        {"Ctrl+End, then Right leaves for 更新", CaseColumn::Text, 1,
+         {key(Qt::Key_End, Qt::ControlModifier), key(Qt::Key_Right)}, 0, 0, "c1|c2|c3"},
+        {"End on a zoom button", CaseColumn::Zoom, 2, {key(Qt::Key_End)}, CaseColumn::Operation, 2, "c1|c2|c3"},
+        {"Home", CaseColumn::Text, 2, {key(Qt::Key_Home)}, CaseColumn::Text, 2, "c1|Q|c3"},
+        {"Ctrl+Home", CaseColumn::Text, 3, {key(Qt::Key_Home, Qt::ControlModifier)}, CaseColumn::Text, 1, "Q|c2|c3"},
+        {"Right along a row", CaseColumn::Text, 1, {key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_Right)},
+         CaseColumn::Text, 2, "c1|Q|c3"},
+        {"Down and Up", CaseColumn::Text, 1, {key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_Up)},
+         CaseColumn::Text, 2, "c1|Q|c3"},
+        {"Left at a row's start", CaseColumn::Text, 2, {key(Qt::Key_Left)}, CaseColumn::Text, 2, "c1|Q|c3"},
+        {"Tab from a drop-down", CaseColumn::Operation, 2, {key(Qt::Key_Tab)}, CaseColumn::Text, 3, "c1|c2|Q"},
+        {"Shift+Tab from a text", CaseColumn::Text, 2, {key(Qt::Key_Backtab, Qt::ShiftModifier)},
+         CaseColumn::Operation, 1, "c1|c2|c3"},
+        {"Shift+Tab from a text being typed keeps it", CaseColumn::Text, 2,
+         {typed("x"), key(Qt::Key_Backtab, Qt::ShiftModifier)}, CaseColumn::Operation, 1, "c1|x|c3"},
+        {"Tab from a text being typed keeps it", CaseColumn::Text, 2, {typed("x"), key(Qt::Key_Tab)},
+         CaseColumn::Zoom, 2, "c1|x|c3"},
+        {"Shift+Tab back along the path to a text", CaseColumn::Operation, 2,
+         {key(Qt::Key_Backtab, Qt::ShiftModifier), key(Qt::Key_Backtab, Qt::ShiftModifier)}, CaseColumn::Text, 2,
+         "c1|Q|c3"},
+        {"a click on the first row's number from its drop-down", CaseColumn::Operation, 1,
+         {mouse(CaseColumn::Shown, 1, false)}, CaseColumn::Operation, 1, "c1|c2|c3"},
+        {"a double-click on the first row's number", CaseColumn::Text, 1, {mouse(CaseColumn::Shown, 1, true)},
+         CaseColumn::Operation, 1, "c1|c2|c3"},
+        {"a click on the last row's number from its drop-down", CaseColumn::Operation, last,
+         {mouse(CaseColumn::Shown, last, false)}, CaseColumn::Operation, last, "c1|c2|c3"},
+        {"a double-click on the last row's number", CaseColumn::Text, 2, {mouse(CaseColumn::Shown, last, true)},
+         CaseColumn::Operation, last, "c1|c2|c3"},
+        {"a click on a text", CaseColumn::Operation, 1, {mouse(CaseColumn::Text, 2, false)}, CaseColumn::Text, 2,
+         "c1|Q|c3"},
+    };
+    const auto texts = [&grid] {
+        QStringList all;
+        for (int row = 1; row <= grid.MaxRows(); ++row)
+            all << grid.Text(CaseColumn::Text, row);
+        return all.join(QLatin1Char('|'));
     };
     for (const auto& move : moves) {
         SCOPED_TRACE(move.why);
-        editor->sprCase->setFocus(Qt::TabFocusReason);
-        editor->sprCase->SetActiveCell(move.col, move.row);
-        for (const auto& [key, modifiers] : move.keys) {
-            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        cases->setFocus(Qt::TabFocusReason);
+        cases->SetActiveCell(move.col, move.row);
+        for (const Step& step : move.steps) {
+            step();
+            const QModelIndexList chosen = cases->selectionModel()->selectedIndexes();
+            if (cases->isAncestorOf(QApplication::focusWidget()) || cases->hasFocus()) {
+                ASSERT_EQ(chosen.size(), 1);
+                EXPECT_EQ(chosen[0].column() + 1, grid.ActiveCol());
+                EXPECT_EQ(chosen[0].row() + 1, grid.ActiveRow());
+            } else {
+                EXPECT_TRUE(chosen.isEmpty()) << "a cell is shown chosen without the keys";
+            }
             EXPECT_NE(grid.ActiveCol(), CaseColumn::Shown);
-            EXPECT_NE(editor->sprCase->currentColumn(), CaseColumn::Shown - 1);
-            for (int row = 0; row < editor->sprCase->rowCount(); ++row)
-                EXPECT_FALSE(editor->sprCase->selectionModel()->isSelected(
-                    editor->sprCase->QTableWidget::model()->index(row, CaseColumn::Shown - 1)))
-                    << "row " << row + 1 << " shows its number chosen";
+            EXPECT_NE(cases->currentColumn(), CaseColumn::Shown - 1);
         }
-        EXPECT_EQ(grid.ActiveCol(), move.toCol);
-        EXPECT_EQ(grid.ActiveRow(), move.toRow);
-        EXPECT_EQ(editor->sprCase->currentColumn(), move.toCol - 1);
-        EXPECT_EQ(editor->sprCase->currentRow(), move.toRow - 1);
+        if (move.toRow == 0) {
+            EXPECT_TRUE(editor->cmdUpdate->hasFocus());
+            EXPECT_EQ(grid.ActiveCol(), CaseColumn::Operation) << "the keys left from the last drop-down";
+            EXPECT_EQ(cases->currentColumn(), CaseColumn::Operation - 1);
+        } else {
+            EXPECT_EQ(grid.ActiveCol(), move.toCol);
+            EXPECT_EQ(grid.ActiveRow(), move.toRow);
+            EXPECT_EQ(cases->currentColumn(), move.toCol - 1);
+            EXPECT_EQ(cases->currentRow(), move.toRow - 1);
+            EXPECT_TRUE(cases->isAncestorOf(QApplication::focusWidget()) || cases->hasFocus());
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Q"));
+        editor->txtText->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(texts(), QString::fromLatin1(move.texts));
+        for (int row = 1; row <= last; ++row) {
+            grid.SetText(CaseColumn::Text, row, QStringLiteral("c%1").arg(row));
+            EXPECT_EQ(grid.Text(CaseColumn::Shown, row), QString::number(row));
+        }
     }
 
     // Enter in the grid does not press Update; nor in the text box reached from the grid by a
