@@ -24,6 +24,11 @@ constexpr std::int32_t Pixel = platform::vbrt::TwipsPerPixel;
 constexpr std::array<std::int32_t, 10> Ramp = {0, 11, 22, 33, 44, 55, 66, 77, 88, 100};
 constexpr std::int32_t Stride = 200;
 constexpr std::int32_t StepDelay = 10;
+// A slide lasts about a second however far it goes: ramps of nine steps each way and at most this
+// many cruise parts, each longer than Stride where the distance asks for more.
+constexpr std::size_t RampSteps = Ramp.size() - 1;
+constexpr std::size_t MostSteps = 100;
+constexpr std::int32_t MostStrides = static_cast<std::int32_t>(MostSteps - 2 * RampSteps);
 // A slid box keeps this far from the workspace's edge.
 constexpr std::int32_t EdgeMargin = 120;
 const char* const SlideObjectName = "SlidePlayer";
@@ -45,7 +50,7 @@ std::vector<std::int32_t> AxisPath(std::int32_t s, std::int32_t e)
         m = i;
     }
     std::int32_t rest = distance - 2 * Ramp[m];
-    const std::int32_t strides = rest / Stride;
+    const std::int32_t strides = std::min(rest / Stride, MostStrides);
     for (std::int32_t j = 1; j <= strides - 1; ++j) {
         const std::int32_t step = rest / (strides + 1 - j);
         path.push_back(path.back() + sign * step);
