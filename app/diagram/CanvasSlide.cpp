@@ -3,6 +3,7 @@
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/CanvasSurface.h"
 #include "app/core/Utilities.h"
+#include "app/diagram/CanvasOrder.h"
 #include "platform/vbrt/Value.h"
 
 #include <QElapsedTimer>
@@ -287,9 +288,12 @@ void CanvasSlideToBox(std::int16_t canvas, std::int16_t box, std::function<void(
     if (canvas < 1 || static_cast<std::size_t>(canvas) >= B.size())
         return;
     CanvasSurface* form = B[static_cast<std::size_t>(canvas)].form;
-    if (!form || !form->lblBox.IsLoaded(box))
+    if (!form)
         return;
-    form->ZOrder();
+    // Every show of a box brings its window forward alike, where it slides or not.
+    CanvasWindowFront(canvas);
+    if (!form->lblBox.IsLoaded(box))
+        return;
     QWidget* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget()) ? form->parentWidget() : form;
     QWidget* workspace = frame->parentWidget();
 

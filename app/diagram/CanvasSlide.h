@@ -62,8 +62,9 @@ int SlidesAdvance();
 // due (null: the steady clock again).
 void SlideClockSet(std::int64_t (*clock)());
 
-// Brings the canvas window to the front and slides it until the box is in view; sets
-// FoundBoxRect at once. then runs when the window has arrived (at once when nothing moves).
+// Brings the canvas window to the front as the active child (CanvasWindowFront) and slides it
+// until the box is in view; sets FoundBoxRect at once. then runs when the window has arrived (at
+// once when nothing moves).
 void CanvasSlideToBox(std::int16_t canvas, std::int16_t box, std::function<void()> then = {});
 
 } // namespace vellumora

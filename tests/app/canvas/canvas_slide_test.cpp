@@ -80,9 +80,10 @@ TEST(SlidePathMake, AFarTargetTakesLongerStridesAndLastsAboutASecond)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
-        const std::vector<SlideStep> steps = SlidePathMake(PointMake(0, 7), PointMake(row.distance, 7 - row.distance / 3));
+        const std::int32_t y = 7 - row.distance / 3; // the other axis goes a shorter way
+        const std::vector<SlideStep> steps = SlidePathMake(PointMake(0, 7), PointMake(row.distance, y));
         ASSERT_EQ(steps.size(), row.steps) << "10 ms a step";
-        EXPECT_EQ(steps.back(), (SlideStep{row.distance, 7 - row.distance / 3, 10}));
+        EXPECT_EQ(steps.back(), (SlideStep{row.distance, y, 10}));
         std::vector<std::int32_t> offsets = Offsets(steps, 0, true);
         const std::int32_t sign = row.distance < 0 ? -1 : 1;
         for (std::int32_t& offset : offsets)
