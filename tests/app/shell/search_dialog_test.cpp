@@ -473,6 +473,8 @@ TEST_F(SearchDialogTest, EveryWayToAMatchOnAnotherCanvasMakesItTheActiveOneAndTh
              type(d.cmbReplaceText, QStringLiteral("plum"));
              QTest::mouseClick(d.cmdReplaceAll, Qt::LeftButton);
          }},
+        // The main window takes no keys while the dialog is open: F3's command runs as its menu item
+        // would run it.
         {"F3 with the dialog open", true,
          [&] {
              dialog(false);
