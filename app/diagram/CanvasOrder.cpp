@@ -1,5 +1,6 @@
 #include "app/diagram/CanvasOrder.h"
 
+#include "app/core/ApplicationGlobals.h"
 #include "app/core/CanvasSurface.h"
 #include "app/core/MainWindowLink.h"
 #include "app/core/Processing.h"
@@ -151,6 +152,21 @@ void CanvasWindowActivate(CanvasSurface* form)
     // Activating the window that is active already tells nobody: the status bar learns here
     // which window is in front.
     FocusCanvasShow(form->Caption());
+}
+
+void CanvasWindowFront(std::int16_t canvas)
+{
+    CanvasSurface* form = canvas >= 1 && static_cast<std::size_t>(canvas) < B.size()
+                              ? B[static_cast<std::size_t>(canvas)].form.data()
+                              : nullptr;
+    if (!form || !form->Visible() || form->WindowState() == 1)
+        return;
+    // Keys given to a window that is not the active one only mark where they go when it is
+    // activated again: the window of its own that holds them keeps them.
+    CanvasWindowActivate(form);
+    CanvasActivateStamp(canvas);
+    // The canvas in front is the current one (最前面のｷｬﾝﾊﾞｽ) also before it takes the keys.
+    ApplicationGlobals.CurrentCanvasIndex = canvas;
 }
 
 void CanvasesRefreshInOrder()

@@ -31,6 +31,12 @@ void CanvasOrderSave();
 void CanvasOrderRestore();
 // Brings a shown canvas window to the front as the active window, with the focus.
 void CanvasWindowActivate(CanvasSurface* form);
+// Brings the window of a canvas whose box is being shown (a match of a search) in front as the
+// active child with the newest stamp, as a restored stacking order leaves it: the status bar, the
+// menus, the tool bar and every command act on the window the user sees. The keys go into it
+// within the main window; a window of its own that holds them (the search dialog, while open)
+// keeps them and stays in front of it. A hidden or minimised window stays as it is.
+void CanvasWindowFront(std::int16_t canvas);
 // Stacks shown canvas windows in this order, the last on top and active, in one activation.
 void CanvasWindowsStack(const std::vector<CanvasSurface*>& bottomToTop);
 // Lays out and arranges every canvas again; the windows keep their stacking order.

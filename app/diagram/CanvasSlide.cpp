@@ -3,6 +3,7 @@
 #include "app/core/ApplicationGlobals.h"
 #include "app/core/CanvasSurface.h"
 #include "app/core/Utilities.h"
+#include "app/diagram/CanvasOrder.h"
 #include "platform/vbrt/Value.h"
 
 #include <QElapsedTimer>
@@ -24,6 +25,11 @@ constexpr std::int32_t Pixel = platform::vbrt::TwipsPerPixel;
 constexpr std::array<std::int32_t, 10> Ramp = {0, 11, 22, 33, 44, 55, 66, 77, 88, 100};
 constexpr std::int32_t Stride = 200;
 constexpr std::int32_t StepDelay = 10;
+// A slide lasts about a second however far it goes: ramps of nine steps each way and at most this
+// many cruise parts, each longer than Stride where the distance asks for more.
+constexpr std::size_t RampSteps = Ramp.size() - 1;
+constexpr std::size_t MostSteps = 100;
+constexpr std::int32_t MostStrides = static_cast<std::int32_t>(MostSteps - 2 * RampSteps);
 // A slid box keeps this far from the workspace's edge.
 constexpr std::int32_t EdgeMargin = 120;
 const char* const SlideObjectName = "SlidePlayer";
@@ -45,7 +51,7 @@ std::vector<std::int32_t> AxisPath(std::int32_t s, std::int32_t e)
         m = i;
     }
     std::int32_t rest = distance - 2 * Ramp[m];
-    const std::int32_t strides = rest / Stride;
+    const std::int32_t strides = std::min(rest / Stride, MostStrides);
     for (std::int32_t j = 1; j <= strides - 1; ++j) {
         const std::int32_t step = rest / (strides + 1 - j);
         path.push_back(path.back() + sign * step);
@@ -282,9 +288,12 @@ void CanvasSlideToBox(std::int16_t canvas, std::int16_t box, std::function<void(
     if (canvas < 1 || static_cast<std::size_t>(canvas) >= B.size())
         return;
     CanvasSurface* form = B[static_cast<std::size_t>(canvas)].form;
-    if (!form || !form->lblBox.IsLoaded(box))
+    if (!form)
         return;
-    form->ZOrder();
+    // Every show of a box brings its window forward alike, where it slides or not.
+    CanvasWindowFront(canvas);
+    if (!form->lblBox.IsLoaded(box))
+        return;
     QWidget* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget()) ? form->parentWidget() : form;
     QWidget* workspace = frame->parentWidget();
 

@@ -39,7 +39,8 @@ struct ScreenRect {
 inline ScreenRect FoundBoxRect;
 
 // The eased steps from start to target: a ramp up of nine steps, 200-twip strides, a ramp down
-// of nine steps, each axis on its own; at least one step, the last at the target.
+// of nine steps, each axis on its own; at least one step, the last at the target. However far the
+// target, a slide has at most 100 steps, about a second: beyond that the strides grow longer.
 std::vector<SlideStep> SlidePathMake(const Point& start, const Point& target);
 
 // Plays a slide as timer steps on the event loop: each step is due its delay after the one before,
@@ -61,8 +62,9 @@ int SlidesAdvance();
 // due (null: the steady clock again).
 void SlideClockSet(std::int64_t (*clock)());
 
-// Brings the canvas window to the front and slides it until the box is in view; sets
-// FoundBoxRect at once. then runs when the window has arrived (at once when nothing moves).
+// Brings the canvas window to the front as the active child (CanvasWindowFront) and slides it
+// until the box is in view; sets FoundBoxRect at once. then runs when the window has arrived (at
+// once when nothing moves).
 void CanvasSlideToBox(std::int16_t canvas, std::int16_t box, std::function<void()> then = {});
 
 } // namespace vellumora

@@ -7,7 +7,6 @@
 #include "app/core/MainWindowLink.h"
 #include "app/core/Processing.h"
 #include "app/diagram/BoxList.h"
-#include "app/diagram/CanvasOrder.h"
 #include "app/diagram/FileInterface.h"
 #include "app/diagram/FontAndColor.h"
 #include "app/diagram/PadDraw.h"
@@ -439,16 +438,8 @@ void SearchNextShow(bool onScreen)
 void SearchShownBringForward()
 {
     const ShownPlace place = std::exchange(ShownOffScreen, ShownPlace{});
-    CanvasSurface* form = WindowOf(place.Canvas);
-    if (!form)
-        return;
-    // The window in front is the active one with the newest stamp, as a restored stacking order
-    // leaves it: keys go to the window the user sees, and the next restore keeps it in front.
-    if (form->Visible() && form->WindowState() != 1) {
-        CanvasWindowActivate(form);
-        CanvasActivateStamp(place.Canvas);
-    }
-    CanvasSlideToBox(place.Canvas, place.Box);
+    if (WindowOf(place.Canvas))
+        CanvasSlideToBox(place.Canvas, place.Box);
 }
 
 namespace {

@@ -91,13 +91,13 @@ std::int16_t SearchCurrentCanvas();
 void SearchHighlightHide(bool clear);
 // Starts a search with the current settings over the canvases; true when a box to search exists.
 bool SearchExecute();
-// Shows the next match: its canvas to the front and in view, the box selected and the match
-// highlighted; ends the search when no match is left. Off screen (onScreen false) the match becomes
-// the match shown and its box is selected, but nothing on the screen moves: the canvas window is
-// neither brought to the front nor slid, and the overlay is not laid. Replace All shows every match
-// so and replaces it before anything is painted: bringing a window forward touches every window of
-// the workspace, so a command that shows many matches brings the last one forward once, at its end
-// (SearchShownBringForward).
+// Shows the next match: its canvas in front as the active window and in view (CanvasSlideToBox),
+// the box selected and the match highlighted; ends the search when no match is left. Off screen
+// (onScreen false) the match becomes the match shown and its box is selected, but nothing on the
+// screen moves: the canvas window is neither brought to the front nor slid, and the overlay is not
+// laid. Replace All shows every match so and replaces it before anything is painted: bringing a
+// window forward touches every window of the workspace, so a command that shows many matches
+// brings the last one forward once, at its end (SearchShownBringForward).
 void SearchNextShow(bool onScreen = true);
 // Brings the canvas window of the match shown last off screen to the front as the active window
 // and slides it until its box is in view, once; nothing when a match was shown on screen since, or

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vellumora;
 
 namespace {
@@ -60,6 +62,46 @@ TEST(SlidePathMake, TheShorterAxisWaitsAtItsTarget)
                                                                    150, 150, 150, 150, 150, 150, 150, 150, 150, 150,
                                                                    150}));
     EXPECT_EQ(steps.back(), (SlideStep{150, 1000, 10}));
+}
+
+TEST(SlidePathMake, AFarTargetTakesLongerStridesAndLastsAboutASecond)
+{
+    struct Row {
+        const char* why;
+        std::int32_t distance;
+        std::size_t steps;
+        std::int32_t stride; // the shortest cruise stride
+    };
+    const Row rows[] = {
+        {"the farthest whose path is the one without a bound", 16799, 100, 202},
+        {"a little farther: longer strides", 17000, 100, 204},
+        {"the first of a thousand cascaded windows", 420000, 100, 5119},
+        {"backwards", -420000, 100, 5119},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const std::int32_t y = 7 - row.distance / 3; // the other axis goes a shorter way
+        const std::vector<SlideStep> steps = SlidePathMake(PointMake(0, 7), PointMake(row.distance, y));
+        ASSERT_EQ(steps.size(), row.steps) << "10 ms a step";
+        EXPECT_EQ(steps.back(), (SlideStep{row.distance, y, 10}));
+        std::vector<std::int32_t> offsets = Offsets(steps, 0, true);
+        const std::int32_t sign = row.distance < 0 ? -1 : 1;
+        for (std::int32_t& offset : offsets)
+            offset *= sign;
+        const std::vector<std::int32_t> ramps = {11, 22, 33, 44, 55, 66, 77, 88, 100};
+        EXPECT_EQ(std::vector<std::int32_t>(offsets.begin(), offsets.begin() + 9), ramps) << "the ramp up";
+        std::vector<std::int32_t> down;
+        for (auto r = ramps.rbegin(); r != ramps.rend(); ++r)
+            down.push_back(std::abs(row.distance) - *r);
+        down.push_back(std::abs(row.distance));
+        EXPECT_EQ(std::vector<std::int32_t>(offsets.end() - 10, offsets.end()), down) << "the ramp down";
+        std::vector<std::int32_t> strides;
+        for (std::size_t k = 9; k + 10 <= offsets.size(); ++k)
+            strides.push_back(offsets[k] - offsets[k - 1]);
+        const auto [shortest, longest] = std::minmax_element(strides.begin(), strides.end());
+        EXPECT_EQ(*shortest, row.stride);
+        EXPECT_LE(*longest - *shortest, 1) << "the cruise goes at one pace";
+    }
 }
 
 // The clock a slide reads: each picture drawn takes it on by the row's milliseconds.

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
@@ -434,6 +436,92 @@ TEST_F(SearchDialogTest, ReplaceAllBringsTheLastMatchForwardInViewAndLeavesTheOt
     EXPECT_FALSE(FormEnabled(&form())) << "the main window waits for the dialog to close";
     EXPECT_TRUE(form().windowTitle().endsWith(QStringLiteral(" - [置換] 編集中")))
         << "the search it started has ended: " << form().windowTitle().toStdString();
+}
+
+TEST_F(SearchDialogTest, EveryWayToAMatchOnAnotherCanvasMakesItTheActiveOneAndTheKeysStayWhereTheUserWorks)
+{
+    // Canvas 1 in front; "pineapple" is written on canvas 2 only.
+    const auto searchFor = [this](SearchReplace& d, const QString& text) {
+        type(d.cmbSearchText, text);
+        d.chkPatternMatching->setChecked(true);
+    };
+    struct Row {
+        const char* why;
+        bool dialogOpen;
+        std::function<void()> show;
+    };
+    const Row rows[] = {
+        {"次を検索", true,
+         [&] {
+             SearchReplace& d = dialog(false);
+             searchFor(d, QStringLiteral("pineapple"));
+             QTest::mouseClick(d.cmdSearch, Qt::LeftButton);
+         }},
+        {"置換 of a match on canvas 1", true,
+         [&] {
+             SearchReplace& d = dialog(true);
+             searchFor(d, QStringLiteral("Alpha|pineapple"));
+             type(d.cmbReplaceText, QStringLiteral("plum"));
+             QTest::mouseClick(d.cmdSearch, Qt::LeftButton);
+             ASSERT_EQ(form().ActiveForm(), B[1].form.data());
+             QTest::mouseClick(d.cmdReplace, Qt::LeftButton);
+         }},
+        {"全て置換", true,
+         [&] {
+             SearchReplace& d = dialog(true);
+             searchFor(d, QStringLiteral("pineapple"));
+             type(d.cmbReplaceText, QStringLiteral("plum"));
+             QTest::mouseClick(d.cmdReplaceAll, Qt::LeftButton);
+         }},
+        // The main window takes no keys while the dialog is open: F3's command runs as its menu item
+        // would run it.
+        {"F3 with the dialog open", true,
+         [&] {
+             dialog(false);
+             ApplicationGlobals.SearchSettings.SearchText = QStringLiteral("pineapple");
+             form().Menu_EditSearchNext_Click();
+         }},
+        {"F3 with the dialog closed", false,
+         [&] {
+             ApplicationGlobals.SearchSettings.SearchText = QStringLiteral("pineapple");
+             QTest::keyClick(&form(), Qt::Key_F3);
+         }},
+    };
+    const auto keysIn = [](const QWidget* window) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == window || window->isAncestorOf(focus));
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        SetModifyFlag(false);
+        SearchReset();
+        ApplicationGlobals.SearchSettings = SearchSettingsRecord::Default;
+        cd::QueueFileName(WriteDocument(QDir(files_.path()).filePath(QStringLiteral("two.txt")), TwoCanvasLines()));
+        form().Menu_FileOpen_Click();
+        showActive();
+        ASSERT_EQ(form().ActiveForm(), B[1].form.data());
+        CanvasForm* const second = CanvasWindowOf(B[2]);
+
+        row.show();
+        EXPECT_EQ(form().ActiveForm(), second) << "the window in front is the active one";
+        EXPECT_EQ(form().StatusPanelText(QStringLiteral("FocusCanvas")).toStdString(), second->Caption().toStdString());
+        EXPECT_EQ(ApplicationGlobals.CurrentCanvasIndex, 2) << "最前面のｷｬﾝﾊﾞｽ of the next search";
+        EXPECT_TRUE(form().menuBar()->actions().contains(second->Menus().Menu_Format->menuAction()))
+            << "its menus on the bar: ｷｬﾝﾊﾞｽ名称 names it";
+        if (row.dialogOpen) {
+            EXPECT_EQ(QApplication::activeWindow(), dialog_.data()) << "the dialog stays in front of it";
+            EXPECT_TRUE(keysIn(dialog_)) << "with the keys";
+            dialog_->cmdCancel_Click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::setActiveWindow(&form());
+        }
+        // Once the dialog has gone, the keys are in the window in front (canvas 2, or canvas 1
+        // when closing after a replacement laid out and arranged every window again).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keysIn(form().ActiveForm()); }, 5000));
+        if (!row.dialogOpen) {
+            EXPECT_TRUE(keysIn(second));
+        }
+    }
 }
 
 TEST_F(SearchDialogTest, TextsWithoutAShiftJisFormAreRefusedBeforeAnythingChanges)
