@@ -60,12 +60,11 @@ void Step(const QString& target, AtomicStep step)
         Seam().step(target, step);
 }
 
-// Removes a file the writer made beside a target; 0, or the host's error number.
-int RemoveBeside(const QString& path)
+// Removes a file the writer made beside a target, as the host lets it.
+void RemoveBeside(const QString& path)
 {
-    if (const int err = FaultFor(Seam().remove, path))
-        return err;
-    return ::unlink(N(path).constData()) == 0 ? 0 : errno;
+    if (FaultFor(Seam().remove, path) == 0)
+        ::unlink(N(path).constData());
 }
 
 // The user the program writes for, as a file's or a folder's owner is compared with it.

@@ -107,7 +107,7 @@ void RenameWorkFile(const QString& source, const QString& destination);
 
 // The name of the target whose hidden file beside it (see AtomicWriter) is named name, by the
 // plain hidden name or one of a write's own; empty for any other name. A target whose name is too
-// long for the plain hidden name is not recognised.
+// long for a hidden name that holds it whole is not recognised.
 QString HiddenNameTarget(const QString& name);
 
 // The rights (read 4, write 2, execute 1) that the file at path gives a user in the groups
