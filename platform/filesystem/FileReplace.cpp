@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <acl/libacl.h>
 #include <sys/acl.h>
@@ -41,6 +42,7 @@ struct Seams {
     std::function<int(qint64 written, qint64 size)> write;
     std::function<void(const QString& target, qint64 written)> written;
     std::function<void(const QString& target, AtomicStep step)> step;
+    PathFault remove;
     std::function<std::optional<unsigned>(const QString& path)> documentGroup;
     std::optional<uid_t> ownUser;
     bool unnamedFilesDisabled = false;
@@ -56,6 +58,13 @@ void Step(const QString& target, AtomicStep step)
 {
     if (Seam().step)
         Seam().step(target, step);
+}
+
+// Removes a file the writer made beside a target, as the host lets it.
+void RemoveBeside(const QString& path)
+{
+    if (FaultFor(Seam().remove, path) == 0)
+        ::unlink(N(path).constData());
 }
 
 // The user the program writes for, as a file's or a folder's owner is compared with it.
@@ -376,31 +385,58 @@ int GiveReaders(int fd, const QString& target, const Readers& readers, mode_t& s
 }
 
 const QLatin1String HiddenNameEnd(".saving");
+// A hidden name of a write's own ends so, followed by a dot and this many letters and digits.
+constexpr int kOwnHiddenNameMark = 6;
+// How many hidden names a write tries beside its target: the plain one, then names of its own.
+constexpr int kHiddenNameAttempts = 100;
 
-// The one hidden name a target's file takes beside it before the rename onto the target. It is
-// fixed per target, so a process killed before the rename leaves at most this one file, and the
-// next write of the target removes it first.
-QString HiddenNameBeside(const QString& target)
+bool IsLetterOrDigit(QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); }
+
+// The hidden name a target's file takes beside it for the moment before the rename onto the
+// target: the plain one, ".<name>.saving", at the first attempt, and at every further one a name
+// of the write's own, the plain one followed by a dot and six random letters and digits, for
+// anyone may have put something at the plain name in a folder others can write. A name too long
+// for its folder keeps as much of the target's name as fits, with a digest of the whole.
+QString HiddenNameBeside(const QString& target, int attempt)
 {
+    static const QLatin1String lettersAndDigits("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString end = HiddenNameEnd;
+    if (attempt > 0) {
+        end += QLatin1Char('.');
+        for (int i = 0; i < kOwnHiddenNameMark; ++i)
+            end += lettersAndDigits.at(QRandomGenerator::global()->bounded(int(lettersAndDigits.size())));
+    }
     const QString name = GetFileName(target);
-    QString hidden = QStringLiteral(".") + name + HiddenNameEnd;
+    QString hidden = QStringLiteral(".") + name + end;
     if (N(hidden).size() > NAME_MAX) {
         const QByteArray digest = QCryptographicHash::hash(N(name), QCryptographicHash::Sha1).toHex().left(16);
-        hidden = QStringLiteral(".") + name.left(100) + QLatin1Char('.') + QString::fromLatin1(digest) + HiddenNameEnd;
+        const QString rest = QLatin1Char('.') + QString::fromLatin1(digest) + end;
+        // Counted in the host's bytes: a letter may take several.
+        QString kept = name.left(100);
+        while (!kept.isEmpty() && (kept.back().isHighSurrogate() || N(QLatin1Char('.') + kept + rest).size() > NAME_MAX))
+            kept.chop(1);
+        hidden = QLatin1Char('.') + kept + rest;
     }
     return ParentOrCurrent(target) + QLatin1Char('/') + hidden;
 }
 
 // A hidden file beside the target, to be renamed onto it once complete, made with mode as the
-// host makes a new file.
+// host makes a new file, at the first hidden name where nothing stands: whatever does (another
+// write's file, anyone's file or link, a folder) stays as it is and is never followed.
 int OpenNamedTempBeside(const QString& target, QString& tempPath, mode_t mode)
 {
-    const QString name = HiddenNameBeside(target);
-    ::unlink(N(name).constData());
-    const int fd = ::open(N(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0)
-        tempPath = name;
-    return fd;
+    for (int attempt = 0; attempt < kHiddenNameAttempts; ++attempt) {
+        const QString name = HiddenNameBeside(target, attempt);
+        const int fd = ::open(N(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            tempPath = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // The file a target is written to before it takes the target's place: an unnamed file in the
@@ -420,24 +456,26 @@ int OpenTempBeside(const QString& target, QString& tempPath, mode_t mode)
     return OpenNamedTempBeside(target, tempPath, mode);
 }
 
-// Gives an unnamed file the target's hidden name; the name exists only until the rename that
-// follows. What a killed write left under that name goes first.
-int LinkUnnamed(int fd, const QString& target, QString& linked)
+// Gives an unnamed file a hidden name beside the target, the first where nothing stands, as
+// OpenNamedTempBeside takes one; the name exists only until the rename that follows. A user's
+// file is recorded (record) under each name before it may take it.
+int LinkUnnamed(int fd, const QString& target, QString& linked,
+                std::optional<platform::system::HiddenFileRecord>* record)
 {
     const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-    const QByteArray name = N(HiddenNameBeside(target));
-    // Another copy writing the same target at the same moment may take the name in between.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        ::unlink(name.constData());
+    for (int attempt = 0; attempt < kHiddenNameAttempts; ++attempt) {
+        const QString name = HiddenNameBeside(target, attempt);
+        if (record)
+            record->emplace(name, fd);
         int err = 0;
-        if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, N(name).constData(), AT_SYMLINK_FOLLOW) != 0) {
             err = errno;
             // Without /proc, the file's own descriptor (needs the right to read any file).
             if (err != EEXIST)
-                err = ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+                err = ::linkat(fd, "", AT_FDCWD, N(name).constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
         }
         if (err == 0) {
-            linked = QFile::decodeName(name);
+            linked = name;
             return 0;
         }
         if (err != EEXIST)
@@ -491,7 +529,7 @@ int CopyToNamed(int fd, const QString& target, QString& tempPath, mode_t special
     if (::close(out) != 0 && err == 0)
         err = errno;
     if (err != 0) {
-        ::unlink(N(tempPath).constData());
+        RemoveBeside(tempPath);
         tempPath.clear();
     }
     return err;
@@ -614,6 +652,11 @@ void SetDocumentGroupFault(std::function<std::optional<unsigned>(const QString& 
     Seam().documentGroup = std::move(fault);
 }
 
+void SetRemoveFault(std::function<int(const QString& path)> fault)
+{
+    Seam().remove = std::move(fault);
+}
+
 void SetOwnUserFault(std::optional<unsigned> user)
 {
     Seam().ownUser = user ? std::optional<uid_t>(static_cast<uid_t>(*user)) : std::nullopt;
@@ -674,7 +717,6 @@ AtomicWriter::AtomicWriter(QString target, QString procedure, WriteTarget kind, 
         if (const int err = WriteRefusal(target_))
             RaiseHostError(err, procedure_, target_, Missing::File);
     }
-    ::unlink(N(HiddenNameBeside(target_)).constData());
     if (const int err = FaultFor(Seam().open, target_)) {
         if (IsAccessRefusal(err))
             RaiseFolderRefused(procedure_, FolderOf(target_));
@@ -723,7 +765,7 @@ void AtomicWriter::Drop()
     ::close(fd_);
     fd_ = -1;
     if (!tempPath_.isEmpty())
-        ::unlink(N(tempPath_).constData());
+        RemoveBeside(tempPath_);
     hiddenFileRecord_.reset();
 }
 
@@ -792,11 +834,8 @@ void AtomicWriter::Commit(bool sync)
     GiveSpecialBits(fd_, special_);
     int err = !sync || ::fsync(fd_) == 0 ? 0 : errno;
     if (err == 0 && tempPath_.isEmpty()) {
-        // The unnamed file gets a name only now, for the moment until the rename; a user's file
-        // is recorded before it.
-        if (document_)
-            hiddenFileRecord_.emplace(HiddenNameBeside(target_), fd_);
-        err = LinkUnnamed(fd_, target_, tempPath_);
+        // The unnamed file gets a name only now, for the moment until the rename.
+        err = LinkUnnamed(fd_, target_, tempPath_, document_ ? &hiddenFileRecord_ : nullptr);
         if (err == 0 && document_)
             Step(target_, AtomicStep::Named);
         if (err != 0 && err != ENOSPC && err != EDQUOT && err != EROFS)
@@ -810,7 +849,7 @@ void AtomicWriter::Commit(bool sync)
     if (err == 0 && document_)
         Step(target_, AtomicStep::Placed);
     if (err != 0 && !tempPath_.isEmpty())
-        ::unlink(N(tempPath_).constData());
+        RemoveBeside(tempPath_);
     hiddenFileRecord_.reset();
     if (err != 0)
         RaiseWriteInFolder(err, procedure_, target_);
@@ -858,10 +897,16 @@ unsigned AccessRights(const QString& path, unsigned user, const std::vector<unsi
 
 QString HiddenNameTarget(const QString& name)
 {
-    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(HiddenNameEnd) ||
-        name.size() <= 1 + HiddenNameEnd.size())
+    QStringView hidden(name);
+    // A name of the write's own: the plain one, a dot and its letters and digits.
+    const qsizetype mark = hidden.size() - kOwnHiddenNameMark - 1;
+    if (mark > 0 && hidden.at(mark) == QLatin1Char('.') &&
+        std::all_of(hidden.begin() + mark + 1, hidden.end(), IsLetterOrDigit) && hidden.first(mark).endsWith(HiddenNameEnd))
+        hidden = hidden.first(mark);
+    if (!hidden.startsWith(QLatin1Char('.')) || !hidden.endsWith(HiddenNameEnd) ||
+        hidden.size() <= 1 + HiddenNameEnd.size())
         return {};
-    return name.mid(1, name.size() - 1 - HiddenNameEnd.size());
+    return hidden.mid(1, hidden.size() - 1 - HiddenNameEnd.size()).toString();
 }
 
 } // namespace platform::filesystem

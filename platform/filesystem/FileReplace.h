@@ -46,10 +46,12 @@ enum class WriteTarget {
 // While it is written the file has no name (an unnamed file in the target's folder), so a process
 // killed meanwhile leaves nothing beside the target; it gets a hidden name only for the moment
 // between Commit's link and its rename. A file system without unnamed files gets a hidden named
-// file instead. The hidden name is one fixed name per target, so a killed write leaves at most
-// one such file, and the next write of the target removes it. A user's file that gets such a
-// name is recorded in the run folder first (HiddenFileRecord; a named file as soon as it is
-// made), so that the start of a later copy removes what a killed write left there.
+// file instead. The hidden name is ".<name>.saving" where nothing stands at that name, else one
+// of the write's own, that name followed by a dot and six letters and digits: what stands at a
+// hidden name (another write's file, a file or a link of anyone's, a folder, what a killed write
+// left) stays as it is, and is never followed nor named. A user's file that gets a hidden name
+// is recorded in the run folder first (HiddenFileRecord; a named file as soon as it is made), so
+// that the start of a later copy removes what a killed write left there, and nothing else.
 // A document that is a symbolic link is written where the link leads; the link stays. A document
 // that has further names (hard links) is refused rather than parted from them, and so is one that
 // is read-only or that the user may not write, which the rename alone would not ask.
@@ -103,8 +105,9 @@ void WriteWorkFile(const QString& path, const QByteArray& bytes);
 // that name: a link there is replaced, never followed.
 void RenameWorkFile(const QString& source, const QString& destination);
 
-// The name of the target whose hidden file beside it (see AtomicWriter) is named name; empty for
-// any other name. A target whose name is too long for the plain hidden name is not recognised.
+// The name of the target whose hidden file beside it (see AtomicWriter) is named name, by the
+// plain hidden name or one of a write's own; empty for any other name. A target whose name is too
+// long for a hidden name that holds it whole is not recognised.
 QString HiddenNameTarget(const QString& name);
 
 // The rights (read 4, write 2, execute 1) that the file at path gives a user in the groups
@@ -152,6 +155,12 @@ void SetDocumentGroupFault(std::function<std::optional<unsigned>(const QString& 
 // user it writes for: the files and folders a test makes then count as another user's, whoever
 // runs the test. An empty value restores the process's own user.
 void SetOwnUserFault(std::optional<unsigned> user);
+
+// Asked before an atomic writer removes a file beside its target, with the file's path: a
+// non-zero host error number refuses the removal as the host would (EPERM: a file of another
+// user's in a folder with the sticky bit), whoever runs the test. An empty hook restores the
+// host's answer.
+void SetRemoveFault(std::function<int(const QString& path)> fault);
 
 // Asked before a document is replaced, with the file's path: a non-zero host error number refuses
 // it as the host's access check would (a file of another user's, a read-only mount), whoever runs

@@ -113,8 +113,8 @@ void SharedFileGone(const QString& path);
 // other name (RemoveWorkFilesOfEndedCopies). A file made under its hidden name has an inode only
 // once made, so it is recorded right after: a file found at that name without a record of its
 // inode cannot be told from one someone else put there, and stays. Nothing is recorded where this
-// copy works in no run folder, or the record cannot be written: the next write of the target
-// still removes the file.
+// copy works in no run folder, or the record cannot be written: the file then stays, for nothing
+// can tell it from a file someone else put there.
 class HiddenFileRecord {
 public:
     HiddenFileRecord(const QString& path, int fd);

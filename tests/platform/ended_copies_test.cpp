@@ -140,6 +140,7 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
         const QString w = "vellumora." + id + ".";
         return QStringList{w + "1.0.history.tmp", w + "draw.block.1.2.tmp", w + "__12345678__.tmp",
                            w + "zipwork.tmp.zip", "." + w + "zipwork.tmp.zip.saving",
+                           "." + w + "draw.block.1.2.tmp.saving.x7Qk2Z",
                            w + "zipwork.tmp.dir/Vellumora.txt", w + "zipwork.tmp.dir/.Vellumora.txt.saving"};
     };
     // A lock held on the folder itself, as a running copy holds it, until the row is done.
@@ -167,6 +168,8 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
          Temporary, run, folder(0700, {work + "print.spool.tmp/0304c6b1d6a43"}), true},
         {"a run folder's name holding an archive's name with three characters more", Temporary, run,
          folder(0700, {work + "zipwork.tmp.zip.abc"}), false},
+        {"a run folder's name holding a hidden name of a work file with five characters after it", Temporary, run,
+         folder(0700, {"." + work + "1.0.history.tmp.saving.x7Qk2"}), false},
         {"a run folder's name whose spool folder holds twelve digits", Temporary, run,
          folder(0700, {work + "print.spool.tmp/304c6b1d6a43"}), false},
         {"a running copy's run folder", Temporary, "vellumora." + alive + ".Ab12Cd",
@@ -220,6 +223,8 @@ TEST_F(EndedCopies, OnlyWhatAnEndedCopyMadeGoes)
         {"a killed copy's exchange file", Exchange, work + "clipboard.copy.kind-Obstinate1.tmp", file, true},
         {"a killed copy's exchange file half written", Exchange, "." + work + "clipboard.copy.kind-A.tmp.saving",
          file, true},
+        {"the same under a hidden name of the write's own", Exchange,
+         "." + work + "clipboard.copy.kind-A.tmp.saving.Ab12Cd", file, true},
         {"a running copy's exchange file", Exchange, "vellumora." + alive + ".clipboard.copy.kind-A.tmp", file,
          false},
         {"a user's file in the exchange folder", Exchange, work + "notes.txt", file, false},
@@ -423,9 +428,10 @@ TEST_F(EndedCopies, ASweepWhileACopyMakesItsRunFolderLeavesIt)
 
 // A copy killed while a save of a user's file had its hidden name beside the document leaves that
 // file there; the start of a later copy, which removes the killed copy's run folder, removes it
-// too, by the record the copy made before it gave the name. Only the file the copy made goes: a
-// file put at the name since (by hand, or the next save of another copy) stays, and so does one
-// at the name once the copy had put its own in the document's place.
+// too, by the record the copy made before it gave the name, also where the save took a hidden name
+// of its own for one that was taken. Only the file the copy made goes: a file that stood at the
+// plain name before, a file put at the name since (by hand, or the next save of another copy), and
+// one at the name once the copy had put its own in the document's place, stay.
 TEST_F(EndedCopies, AKilledSavesHiddenFileGoesWithItsRunFolderAndNothingElse)
 {
     using platform::filesystem::AtomicStep;
@@ -436,19 +442,29 @@ TEST_F(EndedCopies, AKilledSavesHiddenFileGoesWithItsRunFolderAndNothingElse)
         const char* why;
         bool unnamedFiles;
         AtomicStep killedAt;
-        bool planted;      // a file of the user's put at the hidden name after the kill
+        bool taken;        // a file of the user's at the plain hidden name before the save
+        bool planted;      // a file of the user's put at the save's hidden name after the kill
         const char* text;  // the document's, after
     };
     const Row rows[] = {
-        {"killed once the unnamed file was named", true, AtomicStep::Named, false, "old"},
-        {"killed once the hidden named file was made", false, AtomicStep::Named, false, "old"},
-        {"the same, a file put at the name since", true, AtomicStep::Named, true, "old"},
-        {"killed once the file was in place, a file put at the name since", true, AtomicStep::Placed, true, "new"},
-        {"the same through a hidden named file", false, AtomicStep::Placed, true, "new"},
+        {"killed once the unnamed file was named", true, AtomicStep::Named, false, false, "old"},
+        {"killed once the hidden named file was made", false, AtomicStep::Named, false, false, "old"},
+        {"the same, a file put at the name since", true, AtomicStep::Named, false, true, "old"},
+        {"killed once the file was in place, a file put at the name since", true, AtomicStep::Placed, false, true, "new"},
+        {"the same through a hidden named file", false, AtomicStep::Placed, false, true, "new"},
+        {"killed once the unnamed file was named, the plain name taken", true, AtomicStep::Named, true, false, "old"},
+        {"killed once the hidden named file was made, the plain name taken", false, AtomicStep::Named, true, false,
+         "old"},
+        {"the same, a file put at the save's own name since", false, AtomicStep::Named, true, true, "old"},
+    };
+    const auto beside = [this] {
+        return QDir(path("docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         write("docs/t.txt", "old");
+        if (row.taken)
+            write("docs/.t.txt.saving", "the user's before");
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -466,21 +482,33 @@ TEST_F(EndedCopies, AKilledSavesHiddenFileGoesWithItsRunFolderAndNothingElse)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        EXPECT_EQ(QFileInfo::exists(hidden), row.killedAt == AtomicStep::Named);
+        // The save's hidden name: the plain one, or the one of its own beside the file that held it.
+        QStringList own = beside();
+        own.removeAll("t.txt");
+        if (row.taken)
+            own.removeAll(".t.txt.saving");
+        ASSERT_EQ(own.size(), row.killedAt == AtomicStep::Named ? 1 : 0) << own.join(' ').toStdString();
+        const QString saved = own.isEmpty() ? hidden : path("docs/" + own.front());
+        EXPECT_EQ(saved == hidden, !row.taken);
         if (row.planted) {
             // Made beside first, so that it cannot take the inode of the file it replaces.
             write("docs/planted", "the user's");
-            ASSERT_TRUE(::rename(QFile::encodeName(path("docs/planted")).constData(), QFile::encodeName(hidden).constData()) == 0);
+            ASSERT_TRUE(::rename(QFile::encodeName(path("docs/planted")).constData(), QFile::encodeName(saved).constData()) == 0);
         }
         EXPECT_EQ(QDir(path("tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 
         EXPECT_EQ(RemoveWorkFilesOfEndedCopies(path("tmp"), Shapes()), 1);
         EXPECT_EQ(QDir(path("tmp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         EXPECT_EQ(read(document), QByteArray(row.text));
-        EXPECT_EQ(QFileInfo::exists(hidden), row.planted);
+        EXPECT_EQ(QFileInfo::exists(saved), row.planted);
         if (row.planted) {
-            EXPECT_EQ(read(hidden), QByteArray("the user's"));
+            EXPECT_EQ(read(saved), QByteArray("the user's"));
         }
-        QFile::remove(hidden);
+        if (row.taken) {
+            EXPECT_EQ(read(hidden), QByteArray("the user's before"));
+        }
+        for (const QString& name : beside())
+            if (name != "t.txt")
+                QFile::remove(path("docs/" + name));
     }
 }

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <csignal>
 
 #include <fcntl.h>
@@ -378,7 +379,8 @@ TEST_F(FileSystem, AtomicWritesKeepPermissionsAndLeaveNothingOnFailure)
 
 // Both ways of writing beside a target: the unnamed file (nothing to see while it is written,
 // so nothing stays when the writer is killed) and the hidden named file of file systems without
-// unnamed files.
+// unnamed files; also for a name as long as a name may be in letters of several bytes, whose
+// hidden name must still fit.
 TEST_F(FileSystem, AtomicWritesWithAndWithoutUnnamedFiles)
 {
     struct Row {
@@ -387,32 +389,38 @@ TEST_F(FileSystem, AtomicWritesWithAndWithoutUnnamedFiles)
         bool seenWhileWriting;
     };
     const Row rows[] = {{"unnamed", true, false}, {"hidden named", false, true}};
+    QString longest;
+    while (QFile::encodeName(longest + "図.txt").size() <= NAME_MAX)
+        longest += "図";
     // The file whose permissions the written one takes, kept out of the folder that is listed.
     QTemporaryDir elsewhere;
     const QString readers = elsewhere.filePath("readers.txt");
     QFile(readers).open(QIODevice::WriteOnly);
     ::chmod(QFile::encodeName(readers).constData(), 0604);
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    for (const QString& name : {QString("doc.txt"), longest + ".txt"}) {
         SCOPED_TRACE(row.why);
+        SCOPED_TRACE(name.toStdString());
         SetUnnamedTemporaryFiles(row.unnamed);
         for (const bool existing : {true, false}) {
-            QFile::remove(path("doc.txt"));
+            QFile::remove(path(name));
             if (existing)
-                write("doc.txt", "old");
+                write(name, "old");
             {
-                AtomicWriter out(path("doc.txt"), "test");
+                AtomicWriter out(path(name), "test");
                 out.Write("new ");
                 out.Write("text");
                 EXPECT_EQ(listing().size(), (existing ? 1 : 0) + (row.seenWhileWriting ? 1 : 0)) << listing().join(",").toStdString();
                 out.SetPermissionsOf(readers);
                 out.Commit();
             }
-            EXPECT_EQ(listing(), QStringList({"doc.txt"}));
-            EXPECT_EQ(read(path("doc.txt")), "new text");
+            EXPECT_EQ(listing(), QStringList({name}));
+            EXPECT_EQ(read(path(name)), "new text");
             struct stat st;
-            ASSERT_EQ(::stat(QFile::encodeName(path("doc.txt")).constData(), &st), 0);
+            ASSERT_EQ(::stat(QFile::encodeName(path(name)).constData(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, 0604u);
         }
+        QFile::remove(path(name));
     }
     SetUnnamedTemporaryFiles(true);
 }
@@ -973,13 +981,23 @@ TEST_F(FileSystem, ALogIsNeverWrittenThroughSomethingPutAtItsName)
     }
 }
 
-// Writers killed in the middle leave the old file whole and at most one hidden file beside it,
-// which the next write of that file removes.
-TEST_F(FileSystem, KilledWritesLeaveAtMostOneHiddenFileThatTheNextWriteRemoves)
+// The hidden name beside a document is the save's own only while nothing stands there. Whatever
+// does stays as it was, neither removed, followed nor named, and the save takes a hidden name of
+// its own and succeeds: a file of another user's, which the host would not let the save remove
+// (a folder with the sticky bit refuses it to anyone without the right to pass that check aside;
+// the removal seam refuses it whoever runs the test), a file of the user's, a link, a folder, and
+// what a killed write left, which only the start of a later copy removes, by its record
+// (AKilledSavesHiddenFileGoesWithItsRunFolderAndNothingElse). Killed, the write left the old
+// document whole.
+TEST_F(FileSystem, AHiddenNameTakenByAnythingElseStaysAndTheSaveTakesAnother)
 {
-    const QString target = write("doc.txt", "old");
-    for (int kill = 0; kill < 3; ++kill) {
-        SCOPED_TRACE(kill);
+    const QString shared = path("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString target = shared + "/doc.txt";
+    const QString hidden = shared + "/.doc.txt.saving";
+    const QString victim = write("victim.txt", "the user's other file");
+    const auto killedWrite = [&] {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -993,17 +1011,64 @@ TEST_F(FileSystem, KilledWritesLeaveAtMostOneHiddenFileThatTheNextWriteRemoves)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(read(target), "old");
-        EXPECT_EQ(listing().size(), 2) << listing().join(",").toStdString();
-    }
-    const QString leftover = listing().value(0);
-    ASSERT_TRUE(leftover.startsWith(".doc.txt")) << leftover.toStdString();
+    };
+    // What stands at a name, to the inode: its kind, and its bytes, where it leads or what it holds.
+    const auto seen = [](const QString& p) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(p).constData(), &st) != 0)
+            return QString("nothing");
+        const QString entry = QStringLiteral("%1 %2 ").arg(st.st_mode & S_IFMT).arg(st.st_ino);
+        if (S_ISLNK(st.st_mode))
+            return entry + QFile::symLinkTarget(p);
+        if (S_ISDIR(st.st_mode))
+            return entry + QDir(p).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ');
+        return entry + QString::fromLatin1(read(p).toHex());
+    };
+    struct Row {
+        const char* why;
+        std::function<void()> plant;
+        bool removalRefused = false;
+    };
+    const Row rows[] = {
+        {"a file of another user's that the save may not remove",
+         [&] { write("shared/.doc.txt.saving", "another user's"); }, true},
+        {"a file of the user's", [&] { write("shared/.doc.txt.saving", "the user's"); }},
+        {"a link to a file of the user's", [&] { QFile::link(victim, hidden); }},
+        {"a link to where a file would be made", [&] { QFile::link(path("made.txt"), hidden); }},
+        {"a folder", [&] { write("shared/.doc.txt.saving/inside.txt", "kept"); }},
+        {"what a killed write left", killedWrite},
+    };
+    for (const Row& row : rows)
     for (const bool unnamed : {true, false}) {
-        SCOPED_TRACE(unnamed ? "unnamed" : "hidden named");
+        SCOPED_TRACE(row.why);
+        SCOPED_TRACE(unnamed ? "through an unnamed file" : "through a hidden named file");
+        write("shared/doc.txt", "old");
+        row.plant();
+        const QString before = seen(hidden);
+        ASSERT_NE(before, "nothing");
+        QStringList named;  // beside the document once the new file had its hidden name
+        SetAtomicStepHook([&](const QString&, AtomicStep step) {
+            if (step == AtomicStep::Named)
+                named = listing("shared");
+        });
+        SetRemoveFault([&](const QString& p) { return row.removalRefused && p == hidden ? EPERM : 0; });
         SetUnnamedTemporaryFiles(unnamed);
-        write(leftover, "left by a killed write");
-        WriteFileAtomically(target, "new");
-        EXPECT_EQ(listing(), QStringList({"doc.txt"}));
+        EXPECT_EQ(testsupport::RaisedText([&] { WriteFileAtomically(target, "new"); }), QString());
+        SetUnnamedTemporaryFiles(true);
+        SetRemoveFault({});
+        SetAtomicStepHook({});
         EXPECT_EQ(read(target), "new");
+        EXPECT_EQ(seen(hidden), before);
+        EXPECT_EQ(read(victim), "the user's other file");
+        EXPECT_FALSE(QFileInfo::exists(path("made.txt")));
+        EXPECT_EQ(listing("shared"), QStringList({".doc.txt.saving", "doc.txt"}));
+        named.removeAll(".doc.txt.saving");
+        named.removeAll("doc.txt");
+        ASSERT_EQ(named.size(), 1) << "the save's own hidden name";
+        EXPECT_EQ(HiddenNameTarget(named.front()), "doc.txt") << named.front().toStdString();
+        if (QFileInfo(hidden).isDir() && !QFileInfo(hidden).isSymLink())
+            QDir(hidden).removeRecursively();
+        else
+            QFile::remove(hidden);
     }
-    SetUnnamedTemporaryFiles(true);
 }
