@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 
 #include <cups/cups.h>
 
@@ -622,6 +623,18 @@ std::optional<QueueAnswer> HandOverSettle(std::chrono::milliseconds limit)
     }
     const std::lock_guard lock(gTakenMutex);
     return gTaken;
+}
+
+std::unique_ptr<QPrinter> ScreenPrinter()
+{
+    // The CUPS library keeps where the print system is for each thread: only this thread's calls
+    // are turned away, at once, and only while the printer is made; none of the program's own
+    // requests runs on it.
+    cupsSetServer("/dev/null");
+    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    cupsSetServer(nullptr);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    return printer;
 }
 
 void SetRequestWait(RequestWait wait)

@@ -15,8 +15,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
+
+class QPrinter;
 
 namespace platform::printer {
 
@@ -81,6 +84,12 @@ QueueAnswer JobSubmit(const QString& queue, const QString& file, const QString& 
 // hand-over cut off before its whole file went leaves no job. Returns at once when no hand-over is
 // under way.
 std::optional<QueueAnswer> HandOverSettle(std::chrono::milliseconds limit);
+
+// A printer to paint pages on the screen with (a preview), as a PDF printer. A printer that Qt
+// makes by itself asks the print system for its default printer first, on the calling thread and
+// without a bound of the program's: a print system that never finishes its answer holds it for
+// good, one that never answers for minutes.
+std::unique_ptr<QPrinter> ScreenPrinter();
 
 // A request under way on its own thread.
 class PendingRequest {
