@@ -118,8 +118,14 @@ bool WaitScreen::PrintSystemWait(platform::printer::PendingRequest& request)
     running_ = true;
     QTimer look;
     connect(&look, &QTimer::timeout, this, [this] {
-        if (pending_->Finished() && !telling_)
-            accept();
+        if (telling_ || !pending_->Finished())
+            return;
+        // A cancel is said once the request has ended as cancelled: where the whole job had gone
+        // by then, or the answer was in, the print says what came of the job instead, and that
+        // alone.
+        if (cancelRequested && pending_->Answer().answer == platform::printer::PrintAnswer::Cancelled)
+            CancelTell();
+        accept();
     });
     look.start(RequestLookMilliseconds);
     exec();
@@ -254,14 +260,22 @@ void WaitScreen::ProgressDisplay()
 
 void WaitScreen::cmdCancel_Click()
 {
-    // A wait on the print system is given up before the box: an answer that comes while the box
-    // is open must not make the print the user stopped.
-    if (pending_)
+    // A wait on the print system is given up at once: an answer that comes later must not make
+    // the print the user stopped. The wait tells what came of it when the request has ended.
+    if (pending_) {
+        cancelRequested = true;
         pending_->Cancel();
+        return;
+    }
+    CancelTell();
+    cancelRequested = true;
+}
+
+void WaitScreen::CancelTell()
+{
     telling_ = true;
     InformationMessageBox(QStringLiteral("印刷処理を取消ました。"));
     telling_ = false;
-    cancelRequested = true;
 }
 
 void WaitScreen::reject()

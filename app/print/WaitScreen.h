@@ -40,7 +40,8 @@ public:
     bool WaitScreenStart(const std::vector<std::int16_t>& canvasNo);
 
     // Shows the dialog while a request to the print system is under way, which Cancel gives up;
-    // returns once the request has finished: true when the user cancelled.
+    // returns once the request has finished: true when the user cancelled. A cancel is said only
+    // where the request ended as cancelled.
     bool PrintSystemWait(platform::printer::PendingRequest& request);
 
     // Progress calls; each answers whether the user asked to stop.
@@ -70,6 +71,8 @@ protected:
 
 private:
     void Form_Activate();
+    // The box that says the print was cancelled.
+    void CancelTell();
     // Runs the window events at every stage of a canvas and, between them, when the last run is
     // long enough ago; shows the progress when it was last shown long enough ago.
     void ProgressShow(bool stage);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 
 #include <cups/cups.h>
 
@@ -24,8 +25,12 @@ namespace platform::printer {
 
 namespace {
 
-// A request still under way past every bound of its own is given up for lost.
-constexpr auto LostLimit = ConnectLimit + 3 * SilenceLimit;
+using Clock = std::chrono::steady_clock;
+
+// How long a request given up is let end by itself before it counts as ended: the library's wait
+// ends within a fraction of a second once its connection is cut, but looking up the print
+// system's address is no wait that can be cut.
+constexpr std::chrono::seconds GiveUpGrace{1};
 
 std::function<QueueAnswer(const QString&)> gQueueAnswer;
 std::function<QueueAnswer(const QString&, const QString&)> gSubmissionAnswer;
@@ -35,7 +40,10 @@ std::atomic<std::int64_t> gSilenceMilliseconds{0};
 std::chrono::milliseconds Silence()
 {
     const std::int64_t seam = gSilenceMilliseconds.load();
-    return seam > 0 ? std::chrono::milliseconds(seam) : SilenceLimit;
+    if (seam > 0)
+        return std::chrono::milliseconds(seam);
+    static const std::int64_t environment = qEnvironmentVariableIntValue("VELLUMORA_PRINT_SILENCE_MS");
+    return environment > 0 ? std::chrono::milliseconds(environment) : SilenceLimit;
 }
 
 // A request on a thread of its own. The calling thread waits for it and may cancel it; the
@@ -43,6 +51,9 @@ std::chrono::milliseconds Silence()
 // system lasts the whole silence limit and begins once the last part of what came has been read
 // (or the last part of what was sent has gone), so that an answer in parts is read whole however
 // far apart its parts come within the limit; a cancel cuts the connection under the wait.
+// A watch of its own, on another thread, holds the request to its bounds: a connection that is
+// not made in time and an answer that keeps coming without end are cut like a cancel, and a
+// request that still has not ended a moment later ends all the same, without an answer.
 class Request final : public PendingRequest {
 public:
     bool Finished() const override
@@ -57,48 +68,113 @@ public:
         return done_.wait_for(lock, limit, [this] { return finished_; });
     }
 
+    // Waits until the request has finished, which its watch sees to.
+    void Wait()
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return finished_; });
+    }
+
     void Cancel() override
     {
         const std::lock_guard lock(mutex_);
         cancelled_.store(true);
-        std::atomic_ref<int>(connectCancel_).store(1);
-        if (socket_ >= 0)
-            ::shutdown(socket_, SHUT_RDWR);
+        Cut();
+        // The watch gives the request its moment to end from now.
+        deadline_ = Clock::now();
+        done_.notify_all();
     }
 
     bool Cancelled() const { return cancelled_.load(); }
 
     bool SentWhole() const override { return sentWhole_.load(); }
 
-    QueueAnswer Answer() const
+    QueueAnswer Answer() const override
     {
         const std::lock_guard lock(mutex_);
         return answer_;
     }
 
+    // The first end counts: the request's own, or its watch's when the request outlived its bound.
     void Finish(QueueAnswer answer)
     {
         {
             const std::lock_guard lock(mutex_);
+            if (finished_)
+                return;
             answer_ = std::move(answer);
             finished_ = true;
         }
         done_.notify_all();
     }
 
-    // The request's own thread from here on.
+    // Where no answer came: given up by the user, or the print system said nothing, or not to the
+    // end, named by where it was looked for. Once the whole job is out, a print system that says
+    // nothing more may have made it all the same.
+    QueueAnswer Unanswered(const QString& queue) const
+    {
+        const bool sentWhole = SentWhole();
+        if (Cancelled())
+            return {sentWhole ? PrintAnswer::JobUnconfirmed : PrintAnswer::Cancelled, queue};
+        return {sentWhole ? PrintAnswer::JobUnanswered : PrintAnswer::NotAnswering, queue, server_};
+    }
+
+    // The watch, on a thread of its own until the request has finished.
+    void Watch()
+    {
+        std::unique_lock lock(mutex_);
+        while (!finished_) {
+            const Clock::time_point until = deadline_;
+            if (until == Clock::time_point::max())
+                done_.wait(lock);
+            else if (Clock::now() >= until)
+                break;
+            else
+                done_.wait_until(lock, until);
+        }
+        if (finished_)
+            return;
+        if (!cancelled_.load())
+            overdue_ = true;
+        Cut();
+        if (done_.wait_for(lock, GiveUpGrace, [this] { return finished_; }))
+            return;
+        const QueueAnswer lost = Unanswered(queue);
+        lock.unlock();
+        Finish(lost);
+    }
+
+    // The request's own thread from here on, but for what the watch reads.
+
+    // Where the print system is, as the request's thread sees it; set before it connects.
+    void Server(const QString& server)
+    {
+        const std::lock_guard lock(mutex_);
+        server_ = server;
+    }
 
     // The CUPS library stops connecting once this holds 1.
     int* ConnectCancel() { return &connectCancel_; }
 
     // The connection's socket, which a cancel cuts, from when it is made until just before it is
-    // closed (-1): a socket number closed may be another file's the next moment.
+    // closed (-1): a socket number closed may be another file's the next moment. Once the
+    // connection is made, a request that goes out is bounded by the silence of each part alone.
     void Connected(int socket)
     {
         const std::lock_guard lock(mutex_);
         socket_ = socket;
-        if (socket_ >= 0 && cancelled_.load())
+        if (socket_ >= 0 && (cancelled_.load() || overdue_))
             ::shutdown(socket_, SHUT_RDWR);
+        if (socket_ >= 0)
+            Until(Clock::time_point::max());
+    }
+
+    // The request has gone whole (true) and its answer is awaited, which may take AnswerSilences
+    // silences in all; or the answer is in (false).
+    void Answering(bool awaited)
+    {
+        const std::lock_guard lock(mutex_);
+        Until(awaited ? Clock::now() + AnswerSilences * Silence() : Clock::time_point::max());
     }
 
     // Told by the CUPS library that the print system said nothing for a whole wait, which then
@@ -106,22 +182,46 @@ public:
     static int SilenceEnds(http_t*, void* data)
     {
         auto* request = static_cast<Request*>(data);
+        const std::lock_guard lock(request->mutex_);
         if (!request->Cancelled())
             request->silent_ = true;
         return 0;
     }
 
-    // True once a wait of the request was given up because the print system said nothing.
-    bool Silent() const { return silent_; }
+    // True once a wait of the request was given up because the print system said nothing, or
+    // did not finish its answer in time.
+    bool Silent() const
+    {
+        const std::lock_guard lock(mutex_);
+        return silent_ || overdue_;
+    }
 
     // The whole file of a job has gone: from here on the print system may make the job, whether
     // or not its answer comes.
     void Sent() { sentWhole_.store(true); }
 
-    // The queue a hand-over goes to; set before the request's thread starts.
+    // The queue a hand-over goes to; set before the request's threads start.
     QString queue;
 
 private:
+    // Called with the mutex held.
+    void Until(Clock::time_point deadline)
+    {
+        // A request given up stays given up.
+        if (cancelled_.load() || overdue_)
+            return;
+        deadline_ = deadline;
+        done_.notify_all();
+    }
+
+    // Called with the mutex held: the connection is cut and one not yet made is not made.
+    void Cut()
+    {
+        std::atomic_ref<int>(connectCancel_).store(1);
+        if (socket_ >= 0)
+            ::shutdown(socket_, SHUT_RDWR);
+    }
+
     mutable std::mutex mutex_;
     std::condition_variable done_;
     bool finished_ = false;
@@ -130,20 +230,36 @@ private:
     int connectCancel_ = 0;
     int socket_ = -1;
     bool silent_ = false;
+    bool overdue_ = false;
     std::atomic<bool> sentWhole_{false};
+    QString server_;
+    // Until a connection is made, the bound of making it.
+    Clock::time_point deadline_ = Clock::now() + ConnectLimit;
 };
 
 std::mutex gTakenMutex;
 std::optional<QueueAnswer> gTaken;
 std::weak_ptr<Request> gHandOver;
 
-// Keeps the answer of a submission when it says a job was taken.
+// What the answer of a hand-over says of its job: taken (Ready, with its number), or may have
+// been (JobUnconfirmed), whether the answer never came or the user gave up waiting for it.
+std::optional<QueueAnswer> JobOf(const QueueAnswer& answer)
+{
+    if (answer.answer == PrintAnswer::Ready && answer.job > 0)
+        return answer;
+    if (answer.answer == PrintAnswer::JobUnanswered || answer.answer == PrintAnswer::JobUnconfirmed)
+        return QueueAnswer{PrintAnswer::JobUnconfirmed, answer.queue};
+    return std::nullopt;
+}
+
+// Keeps what the answer of a submission says of its job, when it says anything.
 void Taken(const QueueAnswer& answer)
 {
-    if (answer.answer != PrintAnswer::Ready || answer.job <= 0)
+    const std::optional<QueueAnswer> job = JobOf(answer);
+    if (!job)
         return;
     const std::lock_guard lock(gTakenMutex);
-    gTaken = answer;
+    gTaken = job;
 }
 
 // The queue the user's environment names for a print, as the print system's own commands take
@@ -183,7 +299,7 @@ QString OptionsQueue()
 // A connection of the request's own to the print system, whose waits the request bounds.
 class Connection {
 public:
-    explicit Connection(Request& request) : request_(request), server_(QString::fromLocal8Bit(cupsServer()))
+    explicit Connection(Request& request) : request_(request)
     {
         http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                              static_cast<int>(ConnectLimit.count()), request.ConnectCancel());
@@ -222,15 +338,6 @@ public:
         return nullptr;
     }
 
-    // Where no answer came: given up by the user, or the print system said nothing, named by
-    // where it was looked for.
-    QueueAnswer Unanswered(const QString& queue) const
-    {
-        if (request_.Cancelled())
-            return {PrintAnswer::Cancelled, queue};
-        return {PrintAnswer::NotAnswering, queue, server_};
-    }
-
 private:
     // The request and, once the print system is ready for it, the file; then the answer, read
     // whole or not at all. Read here, not by cupsDoIORequest: after an answer cut short by
@@ -252,6 +359,14 @@ private:
         }
         if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
             return nullptr;
+        request_.Answering(true);
+        ipp_t* response = Answer(status);
+        request_.Answering(false);
+        return response;
+    }
+
+    ipp_t* Answer(http_status_t& status)
+    {
         do
             status = httpUpdate(http_);
         while (status == HTTP_STATUS_CONTINUE);
@@ -272,7 +387,7 @@ private:
     QueueAnswer Failed(const QString& queue, ipp_t* response, http_status_t status) const
     {
         if (request_.Cancelled() || request_.Silent() || (!response && status < HTTP_STATUS_BAD_REQUEST))
-            return Unanswered(queue);
+            return request_.Unanswered(queue);
         if (!response)
             return Refusal(queue, status == HTTP_STATUS_NOT_FOUND ? IPP_STATUS_ERROR_NOT_FOUND : IPP_STATUS_ERROR_INTERNAL,
                            QString::fromUtf8(httpStatus(status)));
@@ -298,7 +413,6 @@ private:
     }
 
     Request& request_;
-    QString server_;
     http_t* http_ = nullptr;
 };
 
@@ -318,7 +432,7 @@ QueueAnswer AskPrintSystem(Request& request, QString queue)
         queue = OptionsQueue();
     Connection connection(request);
     if (!connection.Http())
-        return connection.Unanswered(queue);
+        return request.Unanswered(queue);
     if (queue.isEmpty()) {
         ipp_t* ask = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
         ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
@@ -365,7 +479,7 @@ QueueAnswer SubmitToPrintSystem(Request& request, const QString& queue, const QS
     } close{data};
     Connection connection(request);
     if (!connection.Http())
-        return connection.Unanswered(queue);
+        return request.Unanswered(queue);
 
     ipp_t* job = ippNewRequest(IPP_OP_PRINT_JOB);
     ippAddString(job, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(queue).constData());
@@ -381,15 +495,8 @@ QueueAnswer SubmitToPrintSystem(Request& request, const QString& queue, const QS
     const QByteArray resource = QByteArrayLiteral("/printers/") + queue.toUtf8();
     QueueAnswer failed;
     ipp_t* response = connection.Send(job, resource.constData(), queue, failed, data);
-    if (!response) {
-        // Once the whole job is out, a print system that says nothing more may have made it all
-        // the same.
-        if ((failed.answer == PrintAnswer::NotAnswering || failed.answer == PrintAnswer::Cancelled) &&
-            request.SentWhole())
-            failed.answer =
-                failed.answer == PrintAnswer::Cancelled ? PrintAnswer::JobUnconfirmed : PrintAnswer::JobUnanswered;
+    if (!response)
         return failed;
-    }
     QueueAnswer answer{PrintAnswer::Ready, queue};
     if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
         answer.job = ippGetInteger(id, 0);
@@ -407,8 +514,9 @@ const char* NoPassword(const char*, http_t*, const char*, const char*, void*)
     return nullptr;
 }
 
-// Runs the work on a thread of its own and passes the wait as the program says; the answer, or
-// not answering when the request outlived every bound of its own.
+// Runs the work on a thread of its own, held to its bounds by a watch of its own, and passes the
+// wait as the program says; the answer once the request has ended, which it does within its
+// bounds whether the wait ends or not.
 QueueAnswer Run(std::function<QueueAnswer(Request&)> work, const std::optional<QString>& handOverQueue = {})
 {
     auto request = std::make_shared<Request>();
@@ -417,9 +525,11 @@ QueueAnswer Run(std::function<QueueAnswer(Request&)> work, const std::optional<Q
         const std::lock_guard lock(gTakenMutex);
         gHandOver = request;
     }
-    // Left to end by itself: a request given up for lost must not hold the program.
+    // Both left to end by themselves: a request given up for lost must not hold the program.
     std::thread([request, work = std::move(work)] {
         cupsSetPasswordCB2(NoPassword, nullptr);
+        // The CUPS library reads where the print system is once per thread.
+        request->Server(QString::fromLocal8Bit(cupsServer()));
         QueueAnswer answer{PrintAnswer::NotAnswering};
         try {
             answer = work(*request);
@@ -428,13 +538,14 @@ QueueAnswer Run(std::function<QueueAnswer(Request&)> work, const std::optional<Q
         }
         request->Finish(std::move(answer));
     }).detach();
+    std::thread([request] { request->Watch(); }).detach();
     if (gRequestWait)
         gRequestWait(*request);
-    if (!request->WaitFor(LostLimit)) {
-        request->Cancel();
-        if (!request->WaitFor(std::chrono::seconds(1)))
-            return {PrintAnswer::NotAnswering, {}, QString::fromLocal8Bit(cupsServer())};
-    }
+    request->Wait();
+    // Kept while the request is still held, so that an end forced meanwhile finds one or the
+    // other.
+    if (handOverQueue)
+        Taken(request->Answer());
     return request->Answer();
 }
 
@@ -501,10 +612,29 @@ std::optional<QueueAnswer> HandOverSettle(std::chrono::milliseconds limit)
         const std::lock_guard lock(gTakenMutex);
         handOver = gHandOver.lock();
     }
-    if (handOver && !handOver->WaitFor(limit) && handOver->SentWhole())
-        return QueueAnswer{PrintAnswer::JobUnconfirmed, handOver->queue};
+    // Whether the answer is still to come or never came, a job whose whole file went may be in
+    // the queue.
+    if (handOver) {
+        const bool ended = handOver->WaitFor(limit);
+        if (!ended && handOver->SentWhole())
+            return QueueAnswer{PrintAnswer::JobUnconfirmed, handOver->queue};
+        if (const std::optional<QueueAnswer> job = ended ? JobOf(handOver->Answer()) : std::nullopt)
+            return job;
+    }
     const std::lock_guard lock(gTakenMutex);
     return gTaken;
+}
+
+std::unique_ptr<QPrinter> ScreenPrinter()
+{
+    // The CUPS library keeps where the print system is for each thread: only this thread's calls
+    // are turned away, at once, and only while the printer is made; none of the program's own
+    // requests runs on it.
+    cupsSetServer("/dev/null");
+    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    cupsSetServer(nullptr);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    return printer;
 }
 
 void SetRequestWait(RequestWait wait)

@@ -4,17 +4,22 @@
 // and the hand-over of a finished job with the print system's answer. A print counts as made
 // only when the print system has given the job a number.
 //
-// Every request waits a bounded time: it runs on a thread of its own, over a connection of its
-// own, and gives up when the print system has said nothing for SilenceLimit (or could not be
-// connected to within ConnectLimit), or soon after the caller cancels it. Meanwhile the calling
-// thread passes the wait as the program's RequestWait says, so that a window keeps answering.
+// Every request ends within its bounds by itself, whatever its caller does meanwhile: it runs on a
+// thread of its own, over a connection of its own, and gives up when it could not connect within
+// ConnectLimit, when the print system has said nothing for SilenceLimit, when an answer is still
+// coming AnswerSilences times SilenceLimit after the request went, or soon after the caller
+// cancels it. Meanwhile the calling thread passes the wait as the program's RequestWait says, so
+// that a window keeps answering.
 
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
+
+class QPrinter;
 
 namespace platform::printer {
 
@@ -51,6 +56,10 @@ struct QueueAnswer {
 // parts (its headers, then its body) as far apart as this.
 constexpr std::chrono::milliseconds ConnectLimit{10000};
 constexpr std::chrono::milliseconds SilenceLimit{15000};
+// How long an answer may take in all, counted from when the request has gone whole, in silences:
+// a real answer is a few parts (headers, body) that each may come a silence after the last, and
+// one that is still coming after four silences (a minute) is one that never ends.
+constexpr int AnswerSilences = 4;
 
 // The user's text of an answer that stops a print; empty for Ready and Cancelled.
 QString PrintAnswerText(const QueueAnswer& answer);
@@ -71,9 +80,16 @@ QueueAnswer JobSubmit(const QString& queue, const QString& file, const QString& 
 // For an end forced from outside, on any thread: a hand-over under way is given up to limit to
 // get the print system's answer. Then what can be said of this run's job: the last job the print
 // system took, with its queue (Ready); a hand-over whose whole file went and whose answer has not
-// come, so that the job may have been made (JobUnconfirmed); else none. A hand-over cut off before
-// its whole file went leaves no job. Returns at once when no hand-over is under way.
+// come, or never came, so that the job may have been made (JobUnconfirmed); else none. A
+// hand-over cut off before its whole file went leaves no job. Returns at once when no hand-over is
+// under way.
 std::optional<QueueAnswer> HandOverSettle(std::chrono::milliseconds limit);
+
+// A printer to paint pages on the screen with (a preview), as a PDF printer. A printer that Qt
+// makes by itself asks the print system for its default printer first, on the calling thread and
+// without a bound of the program's: a print system that never finishes its answer holds it for
+// good, one that never answers for minutes.
+std::unique_ptr<QPrinter> ScreenPrinter();
 
 // A request under way on its own thread.
 class PendingRequest {
@@ -87,6 +103,8 @@ public:
     virtual void Cancel() = 0;
     // True once the whole file of a job has gone to the print system.
     virtual bool SentWhole() const = 0;
+    // What the request came to, once it has finished.
+    virtual QueueAnswer Answer() const = 0;
 };
 
 // How the calling thread passes a wait: it returns once the request has finished, having
@@ -98,7 +116,9 @@ void SetRequestWait(RequestWait wait);
 // answers again). A job that the fake submission takes goes nowhere, and counts as taken.
 void SetQueueAnswer(std::function<QueueAnswer(const QString& queue)> answer);
 void SetSubmissionAnswer(std::function<QueueAnswer(const QString& queue, const QString& file)> answer);
-// Test seam: the silence a request waits out before it counts as not answering (zero: SilenceLimit).
+// Test seam: the silence a request waits out before it counts as not answering (zero: what the
+// environment's VELLUMORA_PRINT_SILENCE_MS gives in milliseconds, the seam of a program run by a
+// test, else SilenceLimit). An answer's whole bound follows it: AnswerSilences times as long.
 void SetSilenceLimit(std::chrono::milliseconds limit);
 
 } // namespace platform::printer

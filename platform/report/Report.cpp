@@ -452,12 +452,12 @@ public:
     PreviewDialog(const Report& book, QWidget* parent) : QDialog(parent), pages_(book.Pages())
     {
         setWindowTitle(book.title);
-        printer_.setFullPage(true);
-        printer_.setDocName(book.title);
+        printer_->setFullPage(true);
+        printer_->setDocName(book.title);
         if (!pages_.empty())
-            printer_.setPageLayout(LayoutOf(pages_.front().setup));
+            printer_->setPageLayout(LayoutOf(pages_.front().setup));
 
-        view_ = new QPrintPreviewWidget(&printer_, this);
+        view_ = new QPrintPreviewWidget(printer_.get(), this);
         view_->setObjectName(QStringLiteral("preview"));
         view_->setViewMode(QPrintPreviewWidget::SinglePageView);
         view_->setZoomMode(QPrintPreviewWidget::FitInView);
@@ -533,7 +533,7 @@ private:
         pageLabel_->setText(QStringLiteral(" %1 / %2 ").arg(view_->currentPage()).arg(view_->pageCount()));
     }
 
-    QPrinter printer_{QPrinter::ScreenResolution};
+    std::unique_ptr<QPrinter> printer_ = printer::ScreenPrinter();
     const std::vector<Page>& pages_;
     QPrintPreviewWidget* view_ = nullptr;
     QLabel* pageLabel_ = nullptr;

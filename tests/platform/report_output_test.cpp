@@ -5,6 +5,7 @@
 #include "platform/vbrt/Error.h"
 #include "support/PdfTools.h"
 #include "support/RaisedError.h"
+#include "support/SilentPrintSystem.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -476,6 +477,25 @@ TEST_F(ReportOutput, ThePreviewFitsTheScreenItOpensOn)
     EXPECT_TRUE(area.contains(dialog->frameGeometry()))
         << dialog->frameGeometry().height() << " high on a screen of " << area.height();
     dialog.reset();
+}
+
+// A preview asks the print system nothing: one that takes connections and never answers, or never
+// finishes an answer, would hold the window thread.
+TEST_F(ReportOutput, ThePreviewAsksThePrintSystemNothing)
+{
+    const testsupport::SilentPrintSystem silent;
+    ASSERT_TRUE(silent.Listening()) << silent.Failure().toStdString();
+    qputenv("CUPS_SERVER", QFile::encodeName(silent.Path()));
+    struct Restore {
+        ~Restore() { qunsetenv("CUPS_SERVER"); }
+    } restore;
+    const Report book = TwoPageBook();
+    std::unique_ptr<QDialog> dialog = CreatePreviewDialog(book);
+    dialog->show();
+    auto* view = dialog->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->pageCount() == 2; }, 30000)) << view->pageCount();
+    EXPECT_FALSE(silent.Asked());
 }
 
 TEST_F(ReportOutput, ThePreviewShowsEveryPageAndMovesBetweenThem)

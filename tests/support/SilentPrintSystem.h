@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -51,6 +52,13 @@ public:
     // Why it does not listen.
     const QString& Failure() const { return failure_; }
     const QString& Path() const { return path_; }
+    // True once anyone has connected to ask something: a connection waiting to be taken makes the
+    // listening socket readable.
+    bool Asked() const
+    {
+        pollfd asked{socket_, POLLIN, 0};
+        return ::poll(&asked, 1, 0) == 1;
+    }
 
 private:
     SocketFolder folder_;

@@ -2,7 +2,8 @@
 
 // A print system whose answers come in parts, as a busy or distant one's do: a relay in front of a
 // CUPS daemon's socket that passes every request on as it comes, and each answer (to every
-// request, or to print jobs only) in two parts: its headers at once, the rest a delay later.
+// request, or to print jobs only) in two parts: its headers at once, the rest a delay later; or,
+// dripped, the rest one byte each delay, an answer that keeps coming for as long as it is read.
 // It listens in a short folder of its own and runs on threads of its own, so that a program that
 // waits on it, in this process or in another, is answered meanwhile.
 
@@ -37,8 +38,13 @@ public:
         JobAnswer,   // only an answer to a print job (a request to a queue's own resource)
     };
 
-    SplitAnswerRelay(const QString& server, std::chrono::milliseconds delay, Hold hold)
-        : server_(QFile::encodeName(server)), delay_(delay), hold_(hold),
+    enum class Pace {
+        Whole,   // what follows the headers comes all at once
+        Dripped, // what follows the headers comes one byte each delay
+    };
+
+    SplitAnswerRelay(const QString& server, std::chrono::milliseconds delay, Hold hold, Pace pace = Pace::Whole)
+        : server_(QFile::encodeName(server)), delay_(delay), hold_(hold), pace_(pace),
           path_(folder_.SocketPath(QStringLiteral("relay.sock")))
     {
         if (path_.isEmpty()) {
@@ -141,14 +147,16 @@ private:
     }
 
     // One connection: requests pass as they come; an answer's headers pass as soon as they are
-    // whole, and what follows them waits until the delay after them is over. The next request
-    // begins once an answer's headers (other than an interim 100 Continue) have passed.
+    // whole, and what follows them waits until the delay after them is over (dripped: a byte each
+    // delay). The next request begins once an answer's headers (other than an interim 100
+    // Continue) have passed.
     void Relay(int client, int server)
     {
         QByteArray answer;             // from the print system, not passed yet
         bool inHeaders = true;         // answer holds (the start of) an answer's headers
         bool requestStarts = true;     // the client's next bytes start a request
         bool holdThisAnswer = false;
+        bool dripping = false;         // what follows this answer's headers goes a byte at a time
         bool counted = false;
         Clock::time_point releaseAt = Clock::time_point::min(); // of what follows the headers
         bool serverOpen = true;
@@ -164,6 +172,7 @@ private:
                     continue;
                 inHeaders = false;
                 requestStarts = true;
+                dripping = holdThisAnswer && pace_ == Pace::Dripped;
                 if (holdThisAnswer) {
                     releaseAt = Clock::now() + delay_;
                     ++heldCount_;
@@ -171,14 +180,16 @@ private:
                 }
             }
             if (!inHeaders && !answer.isEmpty() && Clock::now() >= releaseAt) {
-                if (!WriteAll(client, answer.constData(), static_cast<std::size_t>(answer.size())))
+                const qsizetype part = dripping ? 1 : answer.size();
+                if (!WriteAll(client, answer.constData(), static_cast<std::size_t>(part)))
                     break;
-                answer.clear();
-                if (counted) {
+                answer.remove(0, part);
+                // A dripped answer goes on dripping whatever more of it comes later.
+                releaseAt = dripping ? Clock::now() + delay_ : Clock::time_point::min();
+                if (counted && answer.isEmpty()) {
                     ++releasedCount_;
                     counted = false;
                 }
-                releaseAt = Clock::time_point::min();
             }
             // Headers cut off by the print system's end are passed as they are.
             if (!serverOpen && (answer.isEmpty() || inHeaders)) {
@@ -226,6 +237,7 @@ private:
     QByteArray server_;
     std::chrono::milliseconds delay_;
     Hold hold_;
+    Pace pace_;
     SocketFolder folder_;
     QString path_;
     QString failure_;

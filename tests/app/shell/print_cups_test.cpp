@@ -272,12 +272,14 @@ TEST_F(CupsPrintTest, ThePrintOfTheCommandLineThatIsNotTakenEndsWithAFailureSayi
 // A print system whose answers come in parts (the headers, then the body a while later, as a busy
 // or distant server's do) answers all the same: the print waits for the whole answer as long as
 // the print system is not silent for the silence limit, and makes one job, as the program's own
-// print and as the print dialog's. Silent for longer, the print ends saying that no answer came
-// before the answer is there; where the whole job had gone, that the job may have been taken and
-// where to see it, never that the printer refused it.
+// print and as the print dialog's. Silent for longer, or still answering four silences after the
+// question went, the print ends saying that no answer came before the answer is there, and the
+// program's own leaves no run folder; where the whole job had gone, that the job may have been
+// taken and where to see it, never that the printer refused it, nor that a 取消 stopped it.
 TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
 {
     using Hold = testsupport::SplitAnswerRelay::Hold;
+    using Pace = testsupport::SplitAnswerRelay::Pace;
     using std::chrono::milliseconds;
     struct Row {
         const char* why;
@@ -289,6 +291,7 @@ TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
         QString said;         // "%1" the print system, "%2" the queue
         bool named = true;    // the queue named (LPDEST); else the print system's default
         bool cancel = false;  // 取消 once an answer is held
+        Pace pace = Pace::Whole;
     };
     const QString noAnswer = QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)");
     const QString maybeTaken = QStringLiteral("ﾌﾟﾘﾝﾀｰ %2 は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o %2) で確かめて下さい。");
@@ -301,11 +304,17 @@ TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
          milliseconds{1000}, 0, noAnswer},
         {"the default queue's answer comes after the silence limit", milliseconds{3000}, Hold::EveryAnswer, false,
          milliseconds{1000}, 0, noAnswer, false},
-        {"取消 once the whole job had gone", milliseconds{5000}, Hold::JobAnswer, false, {}, 1,
-         QStringLiteral("印刷処理を取消ました。|") + maybeTaken, true, true},
+        {"取消 once the whole job had gone", milliseconds{5000}, Hold::JobAnswer, false, {}, 1, maybeTaken, true, true},
         {"the job's answer comes after the silence limit", milliseconds{3000}, Hold::JobAnswer, false,
          milliseconds{1000}, 1,
          noAnswer + QStringLiteral("\r\n") + maybeTaken},
+        // Each part comes well within the silence limit, and the answer never ends.
+        {"the program's print, the queue's answer dripping", milliseconds{500}, Hold::EveryAnswer, true,
+         milliseconds{2000}, 0, noAnswer, true, false, Pace::Dripped},
+        {"the program's print, the job's answer dripping", milliseconds{500}, Hold::JobAnswer, true, milliseconds{2000},
+         1, noAnswer + QStringLiteral("\r\n") + maybeTaken, true, false, Pace::Dripped},
+        {"the print dialog's print, the job's answer dripping", milliseconds{500}, Hold::JobAnswer, false,
+         milliseconds{2000}, 1, noAnswer + QStringLiteral("\r\n") + maybeTaken, true, false, Pace::Dripped},
     };
     struct Restore {
         ~Restore()
@@ -319,7 +328,7 @@ TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
         SCOPED_TRACE(row.why);
         platform::msgbox::ShownBoxes().clear();
         const QStringList before = cups_->OutputFiles();
-        const testsupport::SplitAnswerRelay relay(cups_->Server(), row.apart, row.hold);
+        const testsupport::SplitAnswerRelay relay(cups_->Server(), row.apart, row.hold, row.pace);
         ASSERT_TRUE(relay.Listening()) << relay.Failure().toStdString();
         const QString said = QString(row.said).replace(QStringLiteral("%1"), relay.Path()).replace(QStringLiteral("%2"), cups_->Queue());
         if (row.program) {
@@ -327,14 +336,27 @@ TEST_F(CupsPrintTest, AnAnswerThatComesInPartsIsOneAnswer)
             env.insert(QStringLiteral("CUPS_SERVER"), relay.Path());
             if (!row.named)
                 env.remove(QStringLiteral("LPDEST"));
+            if (row.silence.count() > 0)
+                env.insert(QStringLiteral("VELLUMORA_PRINT_SILENCE_MS"), QString::number(row.silence.count()));
+            QTemporaryDir temporary;
+            env.insert(QStringLiteral("TMPDIR"), temporary.path());
             const testsupport::ProgramEnd end = testsupport::RunToEnd(
                 QStringLiteral(VELLUMORA_PROGRAM),
                 {QStringLiteral("/P"), QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad")}, env);
+            const int releasedAtEnd = relay.ReleasedAnswers();
             ASSERT_TRUE(end.ended) << end.said.toStdString();
             EXPECT_EQ(end.status, QProcess::NormalExit);
             EXPECT_EQ(end.code, said.isEmpty() ? 0 : 1) << end.said.toStdString();
             const QString lines = QString(said).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             EXPECT_EQ(end.said.toStdString(), said.isEmpty() ? std::string() : "Vellumora: " + lines.toStdString() + "\n");
+            if (!said.isEmpty()) {
+                EXPECT_EQ(releasedAtEnd, 0) << "ended before the answer came";
+            }
+            EXPECT_EQ(QDir(temporary.path())
+                          .entryList({QStringLiteral("vellumora.*"), QStringLiteral(".vellumora.*")},
+                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList())
+                << "no run folder";
         } else {
             // Each request reads where the print system is as it begins.
             qputenv("CUPS_SERVER", QFile::encodeName(relay.Path()));

@@ -616,7 +616,7 @@ TEST_F(PrintJobTest, AStopWhileTheWorkFilesAreWrittenEndsTheJob)
 // whose 取消 ends it and the print, whether the queue or the job waits for an answer; a wait nobody
 // ends ends once the print system has said nothing for the silence limit, saying that it does not
 // answer and where it was looked for, never that the printer refused. Once the whole job had gone,
-// either says that the job may have been taken and where to see it.
+// either says that the job may have been taken and where to see it, and a 取消 says only that.
 // The print dialog stays open, and the job leaves no work behind.
 TEST_F(PrintJobTest, AWaitOnAPrintSystemThatNeverAnswersEndsByCancelOrAsNoAnswer)
 {
@@ -644,13 +644,14 @@ TEST_F(PrintJobTest, AWaitOnAPrintSystemThatNeverAnswersEndsByCancelOrAsNoAnswer
     const QString maybeTaken =
         QStringLiteral("ﾌﾟﾘﾝﾀｰ office は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o office) で確かめて下さい。");
     const Row rows[] = {
-        {"取消 while the queue is asked", false, true, {QStringLiteral("印刷処理を取消ました。")}},
-        // Whether the job's file had gone into the connection before 取消 depends on when it came:
-        // where it had, the job may have been taken.
-        {"取消 while the job is handed over", true, true, {QStringLiteral("印刷処理を取消ました。")}},
-        // The whole job went into the connection: for all the program knows, it was taken.
+        // The whole job went into the connection: for all the program knows, it was taken. First,
+        // so that no job of another row is what an end forced later finds.
         {"nobody ends the wait for the job", true, false,
          {QStringLiteral("印刷ｼｽﾃﾑが応答しません。 (%1)\r\n").arg(silent.Path()) + maybeTaken}},
+        {"取消 while the queue is asked", false, true, {QStringLiteral("印刷処理を取消ました。")}},
+        // Whether the job's file had gone into the connection before 取消 depends on when it came:
+        // where it had, the job may have been taken, which is all that is said.
+        {"取消 while the job is handed over", true, true, {QStringLiteral("印刷処理を取消ました。")}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -674,11 +675,18 @@ TEST_F(PrintJobTest, AWaitOnAPrintSystemThatNeverAnswersEndsByCancelOrAsNoAnswer
         }));
         EXPECT_TRUE(openAfter);
         QStringList said = Prompts();
-        if (row.cancel && row.queueAnswered && said.size() == 2 && said.back() == maybeTaken)
-            said.removeLast();
+        if (row.cancel && row.queueAnswered && said == QStringList{maybeTaken})
+            said = row.said;
         EXPECT_EQ(said, row.said) << Prompts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(DrawWorkFiles().isEmpty()) << DrawWorkFiles().join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(RW.BlockList.empty());
+        if (!row.cancel) {
+            // An end forced later, with the hand-over over, still says so.
+            const auto settled = platform::printer::HandOverSettle(std::chrono::milliseconds{0});
+            ASSERT_TRUE(settled.has_value());
+            EXPECT_EQ(settled->answer, platform::printer::PrintAnswer::JobUnconfirmed);
+            EXPECT_EQ(settled->queue, QStringLiteral("office"));
+        }
     }
 }
 
