@@ -135,7 +135,8 @@ private:
 
 std::mutex gTakenMutex;
 std::optional<QueueAnswer> gTaken;
-std::weak_ptr<Request> gHandOver;
+// The last hand-over, kept once it has ended too: its answer may never have come.
+std::shared_ptr<Request> gHandOver;
 
 // Keeps the answer of a submission when it says a job was taken.
 void Taken(const QueueAnswer& answer)
@@ -499,10 +500,16 @@ std::optional<QueueAnswer> HandOverSettle(std::chrono::milliseconds limit)
     std::shared_ptr<Request> handOver;
     {
         const std::lock_guard lock(gTakenMutex);
-        handOver = gHandOver.lock();
+        handOver = gHandOver;
     }
-    if (handOver && !handOver->WaitFor(limit) && handOver->SentWhole())
-        return QueueAnswer{PrintAnswer::JobUnconfirmed, handOver->queue};
+    // Whether its answer is still to come or never came, a hand-over whose whole file went may
+    // have made the job.
+    if (handOver) {
+        const bool ended = handOver->WaitFor(limit);
+        const PrintAnswer answer = ended ? handOver->Answer().answer : PrintAnswer::JobUnconfirmed;
+        if (handOver->SentWhole() && (answer == PrintAnswer::JobUnconfirmed || answer == PrintAnswer::JobUnanswered))
+            return QueueAnswer{PrintAnswer::JobUnconfirmed, handOver->queue};
+    }
     const std::lock_guard lock(gTakenMutex);
     return gTaken;
 }

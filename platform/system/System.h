@@ -4,6 +4,7 @@
 // opening a file with the application the desktop associates with it, and requests from outside
 // to end the program.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -103,6 +104,16 @@ void UseDesktopIconTheme();
 using TerminationHandler = std::function<void(int signal)>;
 using BusyEnd = std::function<void(int signal)>;
 void SetTerminationHandler(TerminationHandler handler, BusyEnd busyEnd = {});
+
+// The window thread is past its run: it takes no request from outside up any more, shuts the run
+// down and ends the process. From now until the process's last instruction a request ends the
+// process as the signal does once lastWords are written on standard error as they are (nothing
+// when empty): when it comes during the shutdown, once the shutdown is done (RunShutDown), a few
+// seconds at most, so that what the run made is removed; after it, at once. An end of a display
+// that goes away during the shutdown waits for it as well. A handler set again begins a new run.
+void RunEnding(const QByteArray& lastWords);
+// The shutdown is done: a request that came during it ends the process now; else this returns.
+void RunShutDown();
 
 // Held while a file is written to be put in place whole (a save, the commit of a PDF): an end
 // forced from outside while the window thread is busy waits for it, so the file is found

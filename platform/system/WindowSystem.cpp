@@ -144,15 +144,20 @@ void DisplayLostEnd()
         for (;;)
             ::pause();
     }
-    DisplayLost lost;
-    int status = 1;
-    {
-        Start& start = State();
-        const std::lock_guard lock(start.mutex);
-        lost = start.lost;
-        status = start.lostStatus;
-    }
-    EndWithoutWindowThread(lost, status);
+    // Read once the end may begin: a shutdown let finish first may have changed them.
+    EndWithoutWindowThread([] {
+        DisplayLost lost;
+        int status = 1;
+        {
+            Start& start = State();
+            const std::lock_guard lock(start.mutex);
+            lost = start.lost;
+            status = start.lostStatus;
+        }
+        if (lost)
+            lost();
+        return status;
+    });
 }
 
 } // namespace platform::system
