@@ -66,16 +66,26 @@ public:
 
 // The display of a run that shows windows going away (its X server ends, the connection to it
 // breaks) ends the run. The toolkit would end it at once, with status 1 and a line of its own;
-// once a handler is set, the handler runs instead, on the thread where the toolkit found out, which
+// once a handler is set, the handler runs instead, on the thread where the loss was found, which
 // may be the window thread in the middle of any of its work: it touches nothing the window thread
 // uses, says why on standard error and removes what the run made. As at an end from outside while
 // the window thread is busy, a write in progress is let finish first and output abandoned is
 // removed; then the process ends with status. An empty handler gives the toolkit its own end back.
+// Every X connection of the process is the display's: the toolkit's and the program's own plain
+// Xlib ones alike. Their loss is found whatever the window thread is doing: by Xlib's I/O error
+// handler, which is the program's for all of them (set before the first is opened and again once
+// the toolkit has set its own), and by a watch that looks at each connection's state a few times a
+// second.
 using DisplayLost = std::function<void()>;
 void SetDisplayLost(DisplayLost lost, int status = 1);
-// Ends the run as the loss of its display ends it; called when the toolkit finds the display gone,
-// and by tests in its place.
+// Ends the run as the loss of its display ends it; called when the loss is found, and by tests in
+// its place.
 [[noreturn]] void DisplayLostEnd();
+// A plain Xlib connection of the program's own to the display (beside the toolkit's), by its
+// socket, is watched as the toolkit's is from when it is opened until just before it is closed:
+// a socket closed and taken for another file must not read as a display gone.
+void DisplayConnectionWatch(int socket);
+void DisplayConnectionUnwatch(int socket);
 
 // Qt's own texts (file dialogs, standard buttons, edit menus) in Japanese, as the program's are,
 // whatever the desktop's language; false when the translation is not installed. Needs the

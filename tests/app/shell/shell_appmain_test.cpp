@@ -526,6 +526,7 @@ TEST(ProgramStartRun, ARunWhoseDisplayGoesAwayEndsWithAFailureSayingSo)
     const Row rows[] = {
         {"a print waiting for the print system", {QStringLiteral("/P"), chart},
          "Vellumora: 画面との接続が切れました。\nVellumora: 印刷はﾌﾟﾘﾝﾀｰに渡されていません。\n"},
+        {"the editor", {chart}, "Vellumora: 画面との接続が切れました。\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);

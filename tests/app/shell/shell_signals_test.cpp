@@ -12,6 +12,7 @@
 #include "platform/report/Report.h"
 #include "platform/system/System.h"
 #include "platform/printer/PrintSystem.h"
+#include "support/OwnDisplay.h"
 #include "support/SilentPrintSystem.h"
 
 #include <QDir>
@@ -26,9 +27,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include <unistd.h>
+
+// Last: the X11 headers define macros (None, True, Bool, ...) that Qt's headers use as names.
+#include <X11/Xlib.h>
 
 using namespace vellumora;
 
@@ -110,6 +116,28 @@ bool Ignores(qint64 process, int signal)
         if (line.startsWith("SigIgn:"))
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1U;
     return false;
+}
+
+// A plain Xlib connection of the program's own to the test's X server, opened once the program's
+// handler of broken connections is in place as its start puts it there; the test ends the server
+// once the child is ready. The connection is met by an Xlib call, or is watched while the window
+// thread is held and makes none.
+void DisplayGoes(const QString& mode, const std::function<void()>& ready)
+{
+    { const platform::system::WindowSystemStart start(false, {}); }
+    Display* display = XOpenDisplay(qgetenv("SIGNAL_CHILD_DISPLAY").constData());
+    ASSERT_NE(display, nullptr);
+    const bool watched = mode.contains(QLatin1String("held"));
+    if (watched)
+        platform::system::DisplayConnectionWatch(ConnectionNumber(display));
+    ready();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        if (!watched) {
+            XNoOp(display);
+            XSync(display, 0);
+        }
+    }
 }
 
 // Run as a child by the test below: starts up as the program does, takes a work file, then holds
@@ -207,6 +235,10 @@ TEST(EndedWhileBusyChild, DISABLED_Run)
             // Past its run and its shutdown, up to the process's last instruction.
             EXPECT_EQ(RunEnd(0), 0);
         }
+        if (mode.contains(QLatin1String("xlib display lost"))) {
+            DisplayGoes(mode, ready);
+            return;
+        }
         if (mode.contains(QLatin1String("unanswered"))) {
             // The whole job goes to a print system (the test's, named by CUPS_SERVER) that never
             // answers, and the window thread waits for the answer.
@@ -230,6 +262,9 @@ TEST(EndedWhileBusyChild, DISABLED_Run)
     } else if (mode == QLatin1String("display lost")) {
         ready();
         platform::system::DisplayLostEnd();
+    } else if (mode.startsWith(QLatin1String("xlib display lost"))) {
+        DisplayGoes(mode, ready);
+        return;
     } else {
         ready();
     }
@@ -255,6 +290,7 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         QString said = {};             // on standard error
         int ignored = 0;               // a signal ignored from the start, sent first
         bool group = false;            // the signal goes to the child's process group, as Ctrl+C sends it
+        bool displayEnds = false;      // the test's X server ends under the child
     };
     const testsupport::SilentPrintSystem silent;
     ASSERT_TRUE(silent.Listening()) << silent.Failure().toStdString();
@@ -316,6 +352,14 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
          displayLost + QStringLiteral("Vellumora: 印刷はﾌﾟﾘﾝﾀｰに渡されていません。\n")},
         {"a print's display gone once its job was taken", "print taken display lost", 0, "chart.txt", "old", false,
          true, displayLost + taken},
+        // Every X connection of the process is the display's: a plain Xlib one of the program's too,
+        // whether an Xlib call meets its loss or the window thread is held and makes none.
+        {"the display of a plain Xlib connection gone, met by a call", "xlib display lost", 0, "chart.txt", "old",
+         false, false, displayLost, 0, false, true},
+        {"the display of a plain Xlib connection gone, the window thread held", "xlib display lost held", 0,
+         "chart.txt", "old", false, false, displayLost, 0, false, true},
+        {"a print's display gone once its job was taken, the window thread held", "print taken xlib display lost held",
+         0, "chart.txt", "old", false, true, displayLost + taken, 0, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -326,10 +370,17 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("old");
         file.close();
+        std::optional<testsupport::OwnDisplay> display;
+        if (row.displayEnds) {
+            display.emplace();
+            ASSERT_TRUE(display->Ready()) << display->Failure().toStdString();
+        }
         QProcess child;
         // A group of its own, as a shell starts a command: a signal to the group reaches the child alone.
         child.setChildProcessModifier([] { ::setpgid(0, 0); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (display)
+            env.insert(QStringLiteral("SIGNAL_CHILD_DISPLAY"), display->Name());
         env.insert(QStringLiteral("SIGNAL_CHILD_MODE"), QString::fromLatin1(row.mode));
         env.insert(QStringLiteral("SIGNAL_CHILD_PROGRAM"), program_.path());
         env.insert(QStringLiteral("SIGNAL_CHILD_TARGET"), target);
@@ -367,6 +418,8 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         }
         if (row.signal)
             ::kill(static_cast<pid_t>(row.group ? -child.processId() : child.processId()), row.signal);
+        if (display)
+            display->End();
         // Without the end from outside the child would wait for ever; where its display went, it
         // may have ended already.
         ASSERT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(10000));
