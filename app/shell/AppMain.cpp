@@ -34,6 +34,7 @@
 
 #include <chrono>
 #include <exception>
+#include <mutex>
 #include <optional>
 
 namespace vellumora {
@@ -69,19 +70,55 @@ void StartupAbandon(const QSet<QString>& started)
     CleanUp(BasicDefineTerminate);
 }
 
+// What a print of the command line says of its job at its end, as it stands once a hand-over under
+// way has had up to settle for its answer: that the print system took it, or may have; empty when
+// no job was handed over.
+QString JobLine(std::chrono::milliseconds settle)
+{
+    using namespace platform::printer;
+    if (const auto job = HandOverSettle(settle))
+        return job->answer == PrintAnswer::Ready ? JobTakenText(*job) : PrintAnswerText(*job);
+    return {};
+}
+
+// The job's line is said once, by whichever end says it first: the run's own (a failure that says
+// the job may have been taken), a request from outside, or the display going away.
+struct JobLineSaid {
+    std::mutex mutex;
+    bool said = false;
+};
+
+JobLineSaid& JobLineState()
+{
+    static JobLineSaid state;
+    return state;
+}
+
 // A print of the command line ended before its end once the print system has taken its job, or
 // may have taken it, says so: a script that prints again on a failure status must not print it
 // twice. A hand-over under way is given a moment for its answer. notHandedOver: what to say when
 // no job was handed over (nothing when empty). Touches nothing of the window thread's.
 void JobTakenSay(const QString& notHandedOver = {})
 {
-    using namespace platform::printer;
-    if (const auto job = HandOverSettle(std::chrono::seconds(2)))
-        platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), job->answer == PrintAnswer::Ready
-                                                                              ? JobTakenText(*job)
-                                                                              : PrintAnswerText(*job));
-    else if (!notHandedOver.isEmpty())
-        platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), notHandedOver);
+    JobLineSaid& state = JobLineState();
+    const std::lock_guard lock(state.mutex);
+    if (state.said)
+        return;
+    const QString line = JobLine(std::chrono::seconds(2));
+    if (line.isEmpty() && notHandedOver.isEmpty())
+        return;
+    platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), line.isEmpty() ? notHandedOver : line);
+    state.said = true;
+}
+
+// What a request from outside says once the run is past its end: the job's line, unless the run
+// said it already, as standard error takes it.
+QByteArray JobLastWords()
+{
+    JobLineSaid& state = JobLineState();
+    const std::lock_guard lock(state.mutex);
+    const QString line = state.said ? QString() : JobLine(std::chrono::milliseconds(0));
+    return line.isEmpty() ? QByteArray() : platform::msgbox::StandardErrorText(QStringLiteral("Vellumora"), line);
 }
 
 // Removes what this copy made, as the usual end removes it, where the window thread can do no
@@ -180,12 +217,17 @@ int Main()
     int code = 0;
     if (!Guarded([&] { code = Runner() ? Runner()() : 0; }))
         code = 1;
-    // Past shutdown a request from outside ends the process at once.
-    platform::system::SetTerminationHandler({});
+    return RunEnd(code);
+}
+
+int RunEnd(int code)
+{
+    platform::system::RunEnding(CommandLinePrint() ? JobLastWords() : QByteArray());
     const int status = Guarded(AppTerminate) ? code : 1;
     // Past shutdown the run has done all it does and removed its files: a display that goes away
     // while the toolkit closes changes nothing of it, and the process ends as it would have.
     platform::system::SetDisplayLost([] {}, status);
+    platform::system::RunShutDown();
     return status;
 }
 
@@ -266,6 +308,14 @@ void LogArguments()
 // none to write.
 void LogUnattendedBox(const platform::msgbox::Shown& box)
 {
+    {
+        // A failure that says what became of the job says the job's line.
+        JobLineSaid& state = JobLineState();
+        const std::lock_guard lock(state.mutex);
+        const QString line = JobLine(std::chrono::milliseconds(0));
+        if (!line.isEmpty() && box.prompt.contains(line))
+            state.said = true;
+    }
     if (!DebugLog.DebugFileName.isEmpty())
         DebugLogWrite(box.title, box.prompt, 0, -1);
 }

@@ -25,6 +25,11 @@ void AppTerminate();
 // The program: start-up, the main window until it closes, shutdown. An error in start-up is
 // shown in one error box, whatever start-up made is removed again, and the result is 1.
 int Main();
+// The end of a run past its main window, with the code the window ended with: shutdown, and the
+// status the process ends with. From here to the process's last instruction a request from
+// outside still ends the process by its signal, a print of the command line saying first the
+// job's line, unless the run said it already; one during shutdown lets it finish first.
+int RunEnd(int code);
 
 // Shows the main window and runs the event loop until it has closed; returns the exit code.
 // Until one is set, Main shuts down right after start-up.

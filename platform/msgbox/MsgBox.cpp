@@ -145,12 +145,17 @@ std::int16_t MsgBox(const QString& prompt, std::int32_t buttons, const QString& 
     return escape ? escape : answers.back();
 }
 
-void StandardErrorWrite(const QString& title, const QString& prompt)
+QByteArray StandardErrorText(const QString& title, const QString& prompt)
 {
     // Lines end as the terminal ends them, whatever the text carries.
     QString text = title + QStringLiteral(": ") + prompt;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QByteArray bytes = (text + QLatin1Char('\n')).toLocal8Bit();
+    return (text + QLatin1Char('\n')).toLocal8Bit();
+}
+
+void StandardErrorWrite(const QString& title, const QString& prompt)
+{
+    const QByteArray bytes = StandardErrorText(title, prompt);
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }

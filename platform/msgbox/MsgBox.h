@@ -3,6 +3,7 @@
 // Message boxes with the old styles and answer codes. Tests queue answers, and offscreen a box
 // without a queued answer takes its default button, so nothing modal ever blocks a test.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -74,5 +75,7 @@ bool Unattended();
 // Writes a message on standard error as an unattended box writes it: the title, ": " and the
 // text, on lines of the terminal's. Safe on any thread.
 void StandardErrorWrite(const QString& title, const QString& prompt);
+// The bytes StandardErrorWrite writes, for a writer that may not convert text when it writes.
+QByteArray StandardErrorText(const QString& title, const QString& prompt);
 
 } // namespace platform::msgbox

@@ -1,4 +1,5 @@
 #include "platform/statusbar/LockKeys.h"
+#include "platform/system/System.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ public:
     ~XkbIndicators() override
     {
         delete notifier_;
+        system::DisplayConnectionUnwatch(ConnectionNumber(display_));
         XCloseDisplay(display_);
     }
 
@@ -87,6 +89,8 @@ private:
     XkbIndicators(Display* display, int eventBase)
         : QObject(QCoreApplication::instance()), display_(display), eventBase_(eventBase)
     {
+        // A display gone is found on this connection too, whatever the window thread is doing.
+        system::DisplayConnectionWatch(ConnectionNumber(display_));
         // A keyboard without an indicator of that name (no Kana lamp on most) shows it off.
         capsBit_ = IndicatorBit("Caps Lock");
         numBit_ = IndicatorBit("Num Lock");

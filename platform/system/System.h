@@ -4,6 +4,7 @@
 // opening a file with the application the desktop associates with it, and requests from outside
 // to end the program.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -65,16 +66,26 @@ public:
 
 // The display of a run that shows windows going away (its X server ends, the connection to it
 // breaks) ends the run. The toolkit would end it at once, with status 1 and a line of its own;
-// once a handler is set, the handler runs instead, on the thread where the toolkit found out, which
+// once a handler is set, the handler runs instead, on the thread where the loss was found, which
 // may be the window thread in the middle of any of its work: it touches nothing the window thread
 // uses, says why on standard error and removes what the run made. As at an end from outside while
 // the window thread is busy, a write in progress is let finish first and output abandoned is
 // removed; then the process ends with status. An empty handler gives the toolkit its own end back.
+// Every X connection of the process is the display's: the toolkit's and the program's own plain
+// Xlib ones alike. Their loss is found whatever the window thread is doing: by Xlib's I/O error
+// handler, which is the program's for all of them (set before the first is opened and again once
+// the toolkit has set its own), and by a watch that looks at each connection's state a few times a
+// second.
 using DisplayLost = std::function<void()>;
 void SetDisplayLost(DisplayLost lost, int status = 1);
-// Ends the run as the loss of its display ends it; called when the toolkit finds the display gone,
-// and by tests in its place.
+// Ends the run as the loss of its display ends it; called when the loss is found, and by tests in
+// its place.
 [[noreturn]] void DisplayLostEnd();
+// A plain Xlib connection of the program's own to the display (beside the toolkit's), by its
+// socket, is watched as the toolkit's is from when it is opened until just before it is closed:
+// a socket closed and taken for another file must not read as a display gone.
+void DisplayConnectionWatch(int socket);
+void DisplayConnectionUnwatch(int socket);
 
 // Qt's own texts (file dialogs, standard buttons, edit menus) in Japanese, as the program's are,
 // whatever the desktop's language; false when the translation is not installed. Needs the
@@ -103,6 +114,16 @@ void UseDesktopIconTheme();
 using TerminationHandler = std::function<void(int signal)>;
 using BusyEnd = std::function<void(int signal)>;
 void SetTerminationHandler(TerminationHandler handler, BusyEnd busyEnd = {});
+
+// The window thread is past its run: it takes no request from outside up any more, shuts the run
+// down and ends the process. From now until the process's last instruction a request ends the
+// process as the signal does once lastWords are written on standard error as they are (nothing
+// when empty): when it comes during the shutdown, once the shutdown is done (RunShutDown), a few
+// seconds at most, so that what the run made is removed; after it, at once. An end of a display
+// that goes away during the shutdown waits for it as well. A handler set again begins a new run.
+void RunEnding(const QByteArray& lastWords);
+// The shutdown is done: a request that came during it ends the process now; else this returns.
+void RunShutDown();
 
 // Held while a file is written to be put in place whole (a save, the commit of a PDF): an end
 // forced from outside while the window thread is busy waits for it, so the file is found

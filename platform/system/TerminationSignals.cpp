@@ -5,17 +5,21 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,12 +56,77 @@ const Inherited& InheritedDispositions()
 int gWakeup[2] = {-1, -1};
 int gWatch[2] = {-1, -1};
 
+// Past the run (RunEnding) no handler takes a request up: the window thread shuts the run down
+// (kShuttingDown), then ends the process (kShutDown), and a request ends it by its signal once its
+// last words are said. All of this is read by signal handlers too, up to the process's last
+// instruction, when the statics with destructors may be gone: atomics and plain storage only.
+constexpr int kRunning = 0;
+constexpr int kShuttingDown = 1;
+constexpr int kShutDown = 2;
+std::atomic<int> gPastRun{kRunning};
+// The first request of the run: none (0), its signal's number, or one of these. Kept from when the
+// signal comes, so that one that no thread has taken up yet when the run goes past its end is
+// taken up then, wherever its news is on its way.
+constexpr int kRequestEnding = -1; // taken past the run: the process is ending by it
+constexpr int kRequestAtOnce = -2; // the run is shut down: a request ends the process from its handler
+std::atomic<int> gRequest{0};
+char gLastWords[4096];
+std::atomic<std::size_t> gLastWordsSize{0};
+std::atomic<bool> gLastWordsSaid{false};
+
+// Ends the process as the signal does, with nothing left to run and no test's ending.
+[[noreturn]] void DefaultEnd(int signal)
+{
+    struct sigaction sa = {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(signal, &sa, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signal);
+    // A signal whose default action does not end the process still ends it.
+    ::_exit(128 + signal);
+}
+
+// Ends the process by a request that came past the run, its last words said first; on any thread,
+// in a signal handler too. A second end meanwhile waits for the first, which ends the process.
+[[noreturn]] void PastRunEnd(int signal)
+{
+    if (gLastWordsSaid.exchange(true)) {
+        for (;;)
+            ::pause();
+    }
+    const char* words = gLastWords;
+    std::size_t left = gLastWordsSize.load();
+    while (left > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, words, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        words += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    DefaultEnd(signal);
+}
+
 void OnSignal(int signal)
 {
     const int saved = errno;
     const char number = static_cast<char>(signal);
-    [[maybe_unused]] const ssize_t written = ::write(gWakeup[0], &number, 1);
-    [[maybe_unused]] const ssize_t watched = ::write(gWatch[0], &number, 1);
+    int none = 0;
+    const bool first = gRequest.compare_exchange_strong(none, signal);
+    if (gPastRun.load() == kRunning) {
+        [[maybe_unused]] const ssize_t written = ::write(gWakeup[0], &number, 1);
+        [[maybe_unused]] const ssize_t watched = ::write(gWatch[0], &number, 1);
+    } else if (first) {
+        // Kept for the end of the shutdown; the watching thread holds it to its bound.
+        [[maybe_unused]] const ssize_t watched = ::write(gWatch[0], &number, 1);
+    } else if (none == kRequestAtOnce) {
+        PastRunEnd(signal);
+    }
     errno = saved;
 }
 
@@ -85,6 +154,7 @@ struct Watch {
     std::condition_variable changed;
     BusyEnd busyEnd;
     Claim claim = Claim::None;
+    std::thread::id shuttingDown; // the window thread, once past the run
     bool finished = false; // the window thread's handler returned
     int writes = 0;        // writes in progress (WriteInProgress)
     bool ending = false;   // the watching thread is ending the process
@@ -120,6 +190,18 @@ void EndingBegin(std::unique_lock<std::mutex>& lock)
         ::unlink(path.c_str());
 }
 
+// A request past the run: the window thread's shutdown is let finish (kHandlerLimit at most), so
+// that what the run made is removed; then whoever takes the request first ends the process by it.
+void PastRunRequestEnd(std::unique_lock<std::mutex>& lock)
+{
+    Watching().changed.wait_for(lock, kHandlerLimit, [] { return gPastRun.load() == kShutDown; });
+    int request = gRequest.load();
+    if (request <= 0 || !gRequest.compare_exchange_strong(request, kRequestEnding))
+        return;
+    lock.unlock();
+    PastRunEnd(request);
+}
+
 void WatchRequests()
 {
     Watch& watch = Watching();
@@ -131,7 +213,16 @@ void WatchRequests()
         if (n != 1)
             return;
         std::unique_lock lock(watch.mutex);
-        const bool taken = watch.changed.wait_for(lock, kGrace, [&] { return watch.claim != Claim::None; });
+        watch.changed.wait_for(lock, kGrace, [&] {
+            return watch.claim != Claim::None || gPastRun.load() != kRunning;
+        });
+        if (watch.claim == Claim::None && gPastRun.load() != kRunning) {
+            // A request that the window thread did not take up before it went past its run is one
+            // past the run.
+            PastRunRequestEnd(lock);
+            continue;
+        }
+        const bool taken = watch.claim != Claim::None;
         if (taken) {
             // The window thread cleans up and ends the process; one that has not done so within
             // the limit is cut off, and what its clean-up left goes at the next start.
@@ -167,7 +258,8 @@ void Dispatch()
     if (::read(gWakeup[1], &number, 1) != 1)
         return;
     Termination& state = State();
-    if (state.running)
+    // Past the run the watching thread ends the process.
+    if (state.running || gPastRun.load() != kRunning)
         return;
     Watch& watch = Watching();
     {
@@ -218,6 +310,11 @@ void SetTerminationHandler(TerminationHandler handler, BusyEnd busyEnd)
     {
         const std::lock_guard lock(Watching().mutex);
         Watching().busyEnd = state.handler ? std::move(busyEnd) : BusyEnd{};
+        Watching().shuttingDown = {};
+        gPastRun.store(kRunning);
+        gRequest.store(0);
+        gLastWordsSize.store(0);
+        gLastWordsSaid.store(false);
     }
     if (!state.handler) {
         Install(SIG_DFL);
@@ -238,10 +335,12 @@ void SetTerminationHandler(TerminationHandler handler, BusyEnd busyEnd)
     if (!state.notifier) {
         state.notifier = new QSocketNotifier(gWakeup[1], QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(state.notifier, &QSocketNotifier::activated, state.notifier, [] { Dispatch(); });
-        // The notifier goes with the application object; the handler must not outlive it.
+        // The notifier goes with the application object; the handler must not outlive it, but
+        // for a run past its end, whose requests no handler takes up.
         QObject::connect(state.notifier, &QObject::destroyed, [] {
             State().notifier = nullptr;
-            Install(SIG_DFL);
+            if (gPastRun.load() == kRunning)
+                Install(SIG_DFL);
         });
     }
     Install(OnSignal);
@@ -253,17 +352,7 @@ void EndBySignal(int signal)
         end(signal);
         return;
     }
-    struct sigaction sa = {};
-    sa.sa_handler = SIG_DFL;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(signal, &sa, nullptr);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, signal);
-    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    ::raise(signal);
-    // A signal whose default action does not end the process still ends it.
-    ::_exit(128 + signal);
+    DefaultEnd(signal);
 }
 
 void SetProcessEnd(ProcessEnd end)
@@ -271,20 +360,57 @@ void SetProcessEnd(ProcessEnd end)
     State().end = std::move(end);
 }
 
-void EndWithoutWindowThread(const std::function<void()>& cleanUp, int status)
+void EndWithoutWindowThread(const std::function<int()>& cleanUp)
 {
     Watch& watch = Watching();
     std::unique_lock lock(watch.mutex);
+    if (watch.shuttingDown != std::this_thread::get_id())
+        watch.changed.wait_for(lock, kHandlerLimit, [] { return gPastRun.load() != kShuttingDown; });
     // One clean-up at a time: that of an end from outside already under way on the watching thread
     // is let finish (the process ends with it), and a request from now on waits for this one.
     watch.changed.wait(lock, [&] { return watch.claim != Claim::WatchingThread; });
     watch.claim = Claim::WatchingThread;
     EndingBegin(lock);
     lock.unlock();
-    if (cleanUp)
-        cleanUp();
+    const int status = cleanUp ? cleanUp() : 1;
     std::fflush(stderr);
     ::_exit(status);
+}
+
+void RunEnding(const QByteArray& lastWords)
+{
+    Watch& watch = Watching();
+    std::unique_lock lock(watch.mutex);
+    // An end under way on the watching thread ends the process, clean-up and all.
+    watch.changed.wait(lock, [&] { return watch.claim != Claim::WatchingThread; });
+    const std::size_t size = std::min(sizeof gLastWords, static_cast<std::size_t>(lastWords.size()));
+    std::memcpy(gLastWords, lastWords.constData(), size);
+    gLastWordsSize.store(size);
+    watch.shuttingDown = std::this_thread::get_id();
+    gPastRun.store(kShuttingDown);
+    lock.unlock();
+    watch.changed.notify_all();
+}
+
+void RunShutDown()
+{
+    {
+        const std::lock_guard lock(Watching().mutex);
+        gPastRun.store(kShutDown);
+    }
+    Watching().changed.notify_all();
+    int request = gRequest.load();
+    while (request >= 0) {
+        if (request == 0 && gRequest.compare_exchange_weak(request, kRequestAtOnce))
+            return;
+        if (request > 0 && gRequest.compare_exchange_weak(request, kRequestEnding))
+            PastRunEnd(request);
+    }
+    // Another thread ends the process by a request, or ends it already.
+    if (request == kRequestEnding) {
+        for (;;)
+            ::pause();
+    }
 }
 
 namespace {

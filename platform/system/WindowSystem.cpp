@@ -2,15 +2,21 @@
 #include "platform/system/ForcedEnd.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageLogContext>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -47,6 +53,123 @@ Start& State()
 {
     static Start start;
     return start;
+}
+
+// How often the watch looks at the connections: a display gone is found within a moment.
+constexpr auto kConnectionLook = std::chrono::milliseconds(200);
+
+// The connections the watch looks at, and the handler Xlib had before the program's. Never
+// destroyed: the watch runs until the process's last instruction.
+struct Connections {
+    std::mutex mutex;
+    xcb_connection_t* toolkit = nullptr;
+    std::vector<int> sockets; // the toolkit's and the program's own
+    bool watching = false;
+    std::atomic<XIOErrorHandler> previous{nullptr};
+};
+
+Connections& Watched()
+{
+    static Connections* connections = new Connections;
+    return *connections;
+}
+
+// True when the connection's peer has gone or shut it: what is read on it is not taken.
+bool SocketBroken(int socket)
+{
+    pollfd looked{socket, POLLRDHUP, 0};
+    return ::poll(&looked, 1, 0) == 1 && (looked.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+bool DisplayLostHandled()
+{
+    Start& start = State();
+    const std::lock_guard lock(start.mutex);
+    return static_cast<bool>(start.lost);
+}
+
+void WatchConnections()
+{
+    Connections& watched = Watched();
+    for (;;) {
+        bool broken = false;
+        {
+            const std::lock_guard lock(watched.mutex);
+            broken = (watched.toolkit && xcb_connection_has_error(watched.toolkit) != 0) ||
+                     std::any_of(watched.sockets.begin(), watched.sockets.end(), SocketBroken);
+        }
+        // Without a handler of the program's the toolkit ends the run its own way.
+        if (broken && DisplayLostHandled())
+            DisplayLostEnd();
+        std::this_thread::sleep_for(kConnectionLook);
+    }
+}
+
+void Watch(int socket)
+{
+    Connections& watched = Watched();
+    const std::lock_guard lock(watched.mutex);
+    watched.sockets.push_back(socket);
+    if (!std::exchange(watched.watching, true))
+        std::thread(WatchConnections).detach();
+}
+
+// Xlib's I/O error handler, for every connection of the process: the handler must not return.
+int OnConnectionBroken(Display* display)
+{
+    Start& start = State();
+    std::unique_lock lock(start.mutex);
+    if (start.starting) {
+        // The display went between the look for it and the start of the toolkit: as unreachable.
+        if (start.unreachable)
+            start.unreachable();
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+    const bool handled = static_cast<bool>(start.lost);
+    lock.unlock();
+    if (handled)
+        DisplayLostEnd();
+    const XIOErrorHandler previous = Watched().previous.load();
+    return previous ? previous(display) : 0;
+}
+
+// Makes the program's handler the one in place: before the first connection is opened, and again
+// once the toolkit has set its own.
+void ConnectionBreaksHandle()
+{
+    const XIOErrorHandler was = XSetIOErrorHandler(OnConnectionBroken);
+    if (was != OnConnectionBroken)
+        Watched().previous.store(was);
+}
+
+// The toolkit ends the process (exit) where its own I/O error handler ran while it started, before
+// the program's was set again: the end says why, as the toolkit's abort at its start does.
+void OnExitWhileStarting()
+{
+    Start& start = State();
+    const std::lock_guard lock(start.mutex);
+    if (!start.starting)
+        return;
+    if (start.unreachable)
+        start.unreachable();
+    std::fflush(stderr);
+    ::_exit(1);
+}
+
+// The toolkit closes its connection when the application object goes, after this.
+void ToolkitConnectionGone()
+{
+    {
+        Connections& watched = Watched();
+        const std::lock_guard lock(watched.mutex);
+        if (watched.toolkit)
+            std::erase(watched.sockets, xcb_get_file_descriptor(watched.toolkit));
+        watched.toolkit = nullptr;
+    }
+    Start& start = State();
+    const std::lock_guard lock(start.mutex);
+    start.connection = nullptr;
 }
 
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
@@ -95,6 +218,10 @@ bool DisplayReachable()
 
 WindowSystemStart::WindowSystemStart(bool windowless, std::function<void()> unreachable)
 {
+    ConnectionBreaksHandle();
+    // Registered after the state is made, so that it runs before the state goes.
+    State();
+    [[maybe_unused]] static const bool exitSeen = std::atexit(OnExitWhileStarting) == 0;
     if (windowless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !DisplayReachable())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Start& start = State();
@@ -121,6 +248,15 @@ WindowSystemStart::~WindowSystemStart()
         held.swap(start.held);
         previous = start.previous;
     }
+    ConnectionBreaksHandle();
+    if (start.connection) {
+        {
+            const std::lock_guard lock(Watched().mutex);
+            Watched().toolkit = start.connection;
+        }
+        Watch(xcb_get_file_descriptor(start.connection));
+        qAddPostRoutine(ToolkitConnectionGone);
+    }
     for (const Held& message : held) {
         const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
                                          message.category.constData());
@@ -144,15 +280,35 @@ void DisplayLostEnd()
         for (;;)
             ::pause();
     }
-    DisplayLost lost;
-    int status = 1;
-    {
-        Start& start = State();
-        const std::lock_guard lock(start.mutex);
-        lost = start.lost;
-        status = start.lostStatus;
-    }
-    EndWithoutWindowThread(lost, status);
+    // Read once the end may begin: a shutdown let finish first may have changed them.
+    EndWithoutWindowThread([] {
+        DisplayLost lost;
+        int status = 1;
+        {
+            Start& start = State();
+            const std::lock_guard lock(start.mutex);
+            lost = start.lost;
+            status = start.lostStatus;
+        }
+        if (lost)
+            lost();
+        return status;
+    });
+}
+
+void DisplayConnectionWatch(int socket)
+{
+    ConnectionBreaksHandle();
+    Watch(socket);
+}
+
+void DisplayConnectionUnwatch(int socket)
+{
+    Connections& watched = Watched();
+    const std::lock_guard lock(watched.mutex);
+    if (const auto found = std::find(watched.sockets.begin(), watched.sockets.end(), socket);
+        found != watched.sockets.end())
+        watched.sockets.erase(found);
 }
 
 } // namespace platform::system

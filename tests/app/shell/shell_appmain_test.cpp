@@ -5,6 +5,7 @@
 #include "app/core/Utilities.h"
 #include "platform/msgbox/MsgBox.h"
 #include "platform/vbrt/Error.h"
+#include "support/OwnDisplay.h"
 #include "support/ProgramToEnd.h"
 #include "support/ShellFakeServices.h"
 #include "support/SilentPrintSystem.h"
@@ -601,23 +602,12 @@ TEST(ProgramStartRun, ARunThatCannotReachItsDisplayEndsWithAFailureSayingSo)
     }
 }
 
-// A print of the command line whose display goes away while it prints (the X server ends) ends by
-// itself with a failure status, says so in its own words, and that nothing was handed over, and
-// leaves nothing of its run. The display is an X server of the test's own, ended once the print
-// has asked the print system, which takes the connection and says nothing.
-TEST(ProgramStartRun, APrintWhoseDisplayGoesAwayEndsWithAFailureSayingSo)
+// A run whose display goes away (the X server ends) ends by itself with a failure status, says so
+// in its own words (a print of the command line also that nothing was handed over), and leaves
+// nothing of its run. The display is an X server of the test's own, ended once the print has asked
+// the print system, which takes the connection and says nothing, or once the editor has begun.
+TEST(ProgramStartRun, ARunWhoseDisplayGoesAwayEndsWithAFailureSayingSo)
 {
-    QProcess display;
-    display.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                           QStringLiteral("1024x768x24")});
-    ASSERT_TRUE(display.waitForStarted(30000)) << "Xvfb comes with the set-up";
-    QByteArray number;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        number += display.readAllStandardOutput();
-        return number.endsWith('\n');
-    }, 30000));
-
     // The socket's path must fit in a socket address, wherever the temporary folder is.
     QTemporaryDir sockets(QStringLiteral("/tmp/vellumora-XXXXXX"));
     ASSERT_TRUE(sockets.isValid());
@@ -631,39 +621,58 @@ TEST(ProgramStartRun, APrintWhoseDisplayGoesAwayEndsWithAFailureSayingSo)
     ASSERT_EQ(::bind(printSystem, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(printSystem, 8), 0);
 
-    QTemporaryDir temporary;
-    QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    NoDisplay(env);
-    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number.trimmed()));
-    env.insert(QStringLiteral("CUPS_SERVER"), QFile::decodeName(printSystemPath));
-    env.insert(QStringLiteral("TMPDIR"), temporary.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.remove(QStringLiteral("LPDEST"));
-    env.remove(QStringLiteral("PRINTER"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(VELLUMORA_PROGRAM),
-                  {QStringLiteral("/P"), QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad")});
-    ASSERT_TRUE(program.waitForStarted(30000));
-    // A connection waiting to be taken makes the listening socket readable.
-    pollfd asked{printSystem, POLLIN, 0};
-    const bool connected = ::poll(&asked, 1, 60000) == 1;
-    display.terminate();
-    const bool ended = program.waitForFinished(30000);
-    ::close(printSystem);
-    display.waitForFinished(30000);
-    ASSERT_TRUE(connected) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 1);
-    EXPECT_EQ(program.readAllStandardError().toStdString(),
-              "Vellumora: 画面との接続が切れました。\nVellumora: 印刷はﾌﾟﾘﾝﾀｰに渡されていません。\n");
+    const QString chart = QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad");
     const auto entries = [](const QString& folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ');
     };
-    EXPECT_EQ(entries(temporary.path()).toStdString(), "") << "no run folder";
-    EXPECT_EQ(entries(runtime.path() + QStringLiteral("/vellumora-instances")).toStdString(), "") << "no slot held";
+    struct Row {
+        const char* why;
+        QStringList arguments;
+        std::string said; // all of standard error
+    };
+    const Row rows[] = {
+        {"a print waiting for the print system", {QStringLiteral("/P"), chart},
+         "Vellumora: 画面との接続が切れました。\nVellumora: 印刷はﾌﾟﾘﾝﾀｰに渡されていません。\n"},
+        {"the editor", {chart}, "Vellumora: 画面との接続が切れました。\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        testsupport::OwnDisplay display;
+        ASSERT_TRUE(display.Ready()) << display.Failure().toStdString();
+        QTemporaryDir temporary;
+        QTemporaryDir runtime;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        NoDisplay(env);
+        env.insert(QStringLiteral("DISPLAY"), display.Name());
+        env.insert(QStringLiteral("CUPS_SERVER"), QFile::decodeName(printSystemPath));
+        env.insert(QStringLiteral("TMPDIR"), temporary.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.remove(QStringLiteral("LPDEST"));
+        env.remove(QStringLiteral("PRINTER"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(VELLUMORA_PROGRAM), row.arguments);
+        ASSERT_TRUE(program.waitForStarted(30000));
+        bool begun = false;
+        if (row.arguments.contains(QStringLiteral("/P"))) {
+            // A connection waiting to be taken makes the listening socket readable.
+            pollfd asked{printSystem, POLLIN, 0};
+            begun = ::poll(&asked, 1, 60000) == 1;
+        } else {
+            // Its run folder is made once the program has begun.
+            begun = QTest::qWaitFor([&] { return !entries(temporary.path()).isEmpty(); }, 60000);
+        }
+        display.End();
+        const bool ended = program.waitForFinished(30000);
+        ASSERT_TRUE(begun) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        EXPECT_EQ(program.readAllStandardError().toStdString(), row.said);
+        EXPECT_EQ(entries(temporary.path()).toStdString(), "") << "no run folder";
+        EXPECT_EQ(entries(runtime.path() + QStringLiteral("/vellumora-instances")).toStdString(), "") << "no slot held";
+    }
+    ::close(printSystem);
 }
 
 // The program itself, started as a script starts it to print: whatever stops the print, it ends

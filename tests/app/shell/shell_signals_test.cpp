@@ -12,6 +12,7 @@
 #include "platform/report/Report.h"
 #include "platform/system/System.h"
 #include "platform/printer/PrintSystem.h"
+#include "support/OwnDisplay.h"
 #include "support/SilentPrintSystem.h"
 
 #include <QDir>
@@ -26,9 +27,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include <unistd.h>
+
+// Last: the X11 headers define macros (None, True, Bool, ...) that Qt's headers use as names.
+#include <X11/Xlib.h>
 
 using namespace vellumora;
 
@@ -112,6 +118,28 @@ bool Ignores(qint64 process, int signal)
     return false;
 }
 
+// A plain Xlib connection of the program's own to the test's X server, opened once the program's
+// handler of broken connections is in place as its start puts it there; the test ends the server
+// once the child is ready. The connection is met by an Xlib call, or is watched while the window
+// thread is held and makes none.
+void DisplayGoes(const QString& mode, const std::function<void()>& ready)
+{
+    { const platform::system::WindowSystemStart start(false, {}); }
+    Display* display = XOpenDisplay(qgetenv("SIGNAL_CHILD_DISPLAY").constData());
+    ASSERT_NE(display, nullptr);
+    const bool watched = mode.contains(QLatin1String("held"));
+    if (watched)
+        platform::system::DisplayConnectionWatch(ConnectionNumber(display));
+    ready();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        if (!watched) {
+            XNoOp(display);
+            XSync(display, 0);
+        }
+    }
+}
+
 // Run as a child by the test below: starts up as the program does, takes a work file, then holds
 // the window thread as a long command does, in one of three ways, until it is ended from outside;
 // or its display goes away.
@@ -187,6 +215,30 @@ TEST(EndedWhileBusyChild, DISABLED_Run)
             });
             platform::printer::JobSubmit(QStringLiteral("office"), QString(), QString(), QString());
         }
+        if (mode.contains(QLatin1String("silence ran out"))) {
+            // The whole job went to a print system (the test's) that said nothing until the silence
+            // ran out; the job may be in its queue all the same. The print may have said so.
+            QFile job(TemporaryFileName(QStringLiteral("job")));
+            ASSERT_TRUE(job.open(QIODevice::WriteOnly));
+            job.write("%PDF-1.4\n%%EOF\n");
+            job.close();
+            platform::printer::SetSilenceLimit(std::chrono::milliseconds(200));
+            const platform::printer::QueueAnswer answer =
+                platform::printer::JobSubmit(QStringLiteral("office"), job.fileName(), QStringLiteral("chart"), QString());
+            ASSERT_EQ(answer.answer, platform::printer::PrintAnswer::JobUnanswered);
+            if (mode.contains(QLatin1String("said"))) {
+                const CommandLinePrintScope unattended;
+                platform::msgbox::MsgBox(platform::printer::PrintAnswerText(answer), 16, QStringLiteral("Vellumora"));
+            }
+        }
+        if (mode.contains(QLatin1String("shut down"))) {
+            // Past its run and its shutdown, up to the process's last instruction.
+            EXPECT_EQ(RunEnd(0), 0);
+        }
+        if (mode.contains(QLatin1String("xlib display lost"))) {
+            DisplayGoes(mode, ready);
+            return;
+        }
         if (mode.contains(QLatin1String("unanswered"))) {
             // The whole job goes to a print system (the test's, named by CUPS_SERVER) that never
             // answers, and the window thread waits for the answer.
@@ -210,6 +262,9 @@ TEST(EndedWhileBusyChild, DISABLED_Run)
     } else if (mode == QLatin1String("display lost")) {
         ready();
         platform::system::DisplayLostEnd();
+    } else if (mode.startsWith(QLatin1String("xlib display lost"))) {
+        DisplayGoes(mode, ready);
+        return;
     } else {
         ready();
     }
@@ -234,13 +289,17 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         bool commandLinePrint = false; // started with "/P"
         QString said = {};             // on standard error
         int ignored = 0;               // a signal ignored from the start, sent first
+        bool group = false;            // the signal goes to the child's process group, as Ctrl+C sends it
+        bool displayEnds = false;      // the test's X server ends under the child
     };
+    const testsupport::SilentPrintSystem silent;
+    ASSERT_TRUE(silent.Listening()) << silent.Failure().toStdString();
     const QString displayLost = QStringLiteral("Vellumora: 画面との接続が切れました。\n");
     const QString taken = QStringLiteral("Vellumora: ﾌﾟﾘﾝﾀｰ office は印刷を受け付けました。 (ｼﾞｮﾌﾞ office-7)\n");
     const QString maybeTaken = QStringLiteral(
         "Vellumora: ﾌﾟﾘﾝﾀｰ office は印刷を受け付けた可能性があります。ｼﾞｮﾌﾞ一覧 (lpstat -o office) で確かめて下さい。\n");
-    const testsupport::SilentPrintSystem silent;
-    ASSERT_TRUE(silent.Listening()) << silent.Failure().toStdString();
+    const QString unanswered = QStringLiteral("Vellumora: 印刷ｼｽﾃﾑが応答しません。 (%1)\n").arg(silent.Path()) +
+                               maybeTaken.mid(QStringLiteral("Vellumora: ").size());
     const Row rows[] = {
         {"a long command, the user's own named after the copy's process id beside its run folder", "busy", SIGTERM,
          "chart.txt", "old", true},
@@ -272,6 +331,18 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
          false, true, maybeTaken},
         {"a print whose whole job went, its answer not come, SIGTERM", "print unanswered", SIGTERM, "chart.txt", "old",
          false, true, maybeTaken},
+        // From the end of its run to the process's last instruction, and once the silence ran out
+        // at a hand-over whose job the print system may have made: the job is said, once.
+        {"a print whose job was taken, past its shutdown", "print taken shut down", SIGTERM, "chart.txt", "old", false,
+         true, taken},
+        {"a print whose job was taken, past its shutdown, Ctrl+C to its process group", "print taken shut down",
+         SIGINT, "chart.txt", "old", false, true, taken, 0, true},
+        {"a print whose whole job went, after the silence ran out", "print silence ran out idle", SIGHUP, "chart.txt",
+         "old", false, true, maybeTaken},
+        {"a print whose whole job went, after the silence ran out and the print said so",
+         "print silence ran out said idle", SIGTERM, "chart.txt", "old", false, true, unanswered},
+        {"a print whose whole job went, after the silence ran out, past its shutdown",
+         "print silence ran out shut down", SIGINT, "chart.txt", "old", false, true, maybeTaken, 0, true},
         {"a print whose job was not handed over yet", "print idle", SIGTERM, "chart.txt", "old", false, true},
         {"a print whose job was not handed over yet, Ctrl+C", "print idle", SIGINT, "chart.txt", "old", false, true},
         // A run whose display went away ends with a failure of its own, saying so; a print of the
@@ -281,6 +352,14 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
          displayLost + QStringLiteral("Vellumora: 印刷はﾌﾟﾘﾝﾀｰに渡されていません。\n")},
         {"a print's display gone once its job was taken", "print taken display lost", 0, "chart.txt", "old", false,
          true, displayLost + taken},
+        // Every X connection of the process is the display's: a plain Xlib one of the program's too,
+        // whether an Xlib call meets its loss or the window thread is held and makes none.
+        {"the display of a plain Xlib connection gone, met by a call", "xlib display lost", 0, "chart.txt", "old",
+         false, false, displayLost, 0, false, true},
+        {"the display of a plain Xlib connection gone, the window thread held", "xlib display lost held", 0,
+         "chart.txt", "old", false, false, displayLost, 0, false, true},
+        {"a print's display gone once its job was taken, the window thread held", "print taken xlib display lost held",
+         0, "chart.txt", "old", false, true, displayLost + taken, 0, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -291,8 +370,17 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("old");
         file.close();
+        std::optional<testsupport::OwnDisplay> display;
+        if (row.displayEnds) {
+            display.emplace();
+            ASSERT_TRUE(display->Ready()) << display->Failure().toStdString();
+        }
         QProcess child;
+        // A group of its own, as a shell starts a command: a signal to the group reaches the child alone.
+        child.setChildProcessModifier([] { ::setpgid(0, 0); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (display)
+            env.insert(QStringLiteral("SIGNAL_CHILD_DISPLAY"), display->Name());
         env.insert(QStringLiteral("SIGNAL_CHILD_MODE"), QString::fromLatin1(row.mode));
         env.insert(QStringLiteral("SIGNAL_CHILD_PROGRAM"), program_.path());
         env.insert(QStringLiteral("SIGNAL_CHILD_TARGET"), target);
@@ -329,7 +417,9 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
             ::kill(static_cast<pid_t>(child.processId()), row.ignored);
         }
         if (row.signal)
-            ::kill(static_cast<pid_t>(child.processId()), row.signal);
+            ::kill(static_cast<pid_t>(row.group ? -child.processId() : child.processId()), row.signal);
+        if (display)
+            display->End();
         // Without the end from outside the child would wait for ever; where its display went, it
         // may have ended already.
         ASSERT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(10000));
@@ -345,8 +435,10 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
             EXPECT_EQ(said.toStdString(), row.said.toStdString());
         }
         // Nothing of the run stays: no work file, no run folder, not even one set aside, and the
-        // slot the copy held is free.
-        EXPECT_EQ(EntriesOf(temporary).join(' ').toStdString(), users.join(' ').toStdString());
+        // slot the copy held is free. The debug log, where a failed print is kept, is no part of it.
+        QStringList left = EntriesOf(temporary);
+        left.removeAll(QStringLiteral("vellumora.log"));
+        EXPECT_EQ(left.join(' ').toStdString(), users.join(' ').toStdString());
         if (row.usersBeside) {
             EXPECT_EQ(EntriesOf(temporary + QLatin1Char('/') + users.front()).join(' ').toStdString(), "draft.txt");
         }
@@ -358,8 +450,8 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         QFile after(target);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_EQ(after.readAll(), row.saved);
-        const QStringList left = QDir(documents_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        EXPECT_EQ(left, QStringList{QLatin1String(row.file)}) << left.join(' ').toStdString();
+        const QStringList documents = QDir(documents_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(documents, QStringList{QLatin1String(row.file)}) << documents.join(' ').toStdString();
     }
 }
 
