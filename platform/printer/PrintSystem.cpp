@@ -239,8 +239,8 @@ private:
 
 std::mutex gTakenMutex;
 std::optional<QueueAnswer> gTaken;
-// The last hand-over, kept once it has ended too: its answer may never have come.
-std::shared_ptr<Request> gHandOver;
+// The hand-over under way; once it has ended, what its answer says of its job is in gTaken.
+std::weak_ptr<Request> gHandOver;
 
 // What the answer of a hand-over says of its job: taken (Ready, with its number), or may have
 // been (JobUnconfirmed), whether the answer never came or the user gave up waiting for it.
@@ -611,7 +611,7 @@ std::optional<QueueAnswer> HandOverSettle(std::chrono::milliseconds limit)
     std::shared_ptr<Request> handOver;
     {
         const std::lock_guard lock(gTakenMutex);
-        handOver = gHandOver;
+        handOver = gHandOver.lock();
     }
     // Whether the answer is still to come or never came, a job whose whole file went may be in
     // the queue.
