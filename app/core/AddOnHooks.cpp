@@ -9,7 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
+
+#include <mutex>
 
 
 namespace vellumora {
@@ -21,8 +24,12 @@ constexpr std::int16_t MenuSlots = 10;
 constexpr int InstanceSlots = 64;
 
 struct InstanceState {
+    // Guards own and ownFile: the end of a copy whose display went away or that was asked to end
+    // while busy gives the slot up from another thread, at any moment of start-up or shutdown.
+    std::mutex mutex;
     std::unique_ptr<QLockFile> own;  // the slot this copy holds
     QString ownFile;                 // and its lock file
+    bool givenUp = false;            // the process is ending: no slot is taken any more
     bool others = false;
 };
 
@@ -37,7 +44,8 @@ InstanceState& Instance()
 void InstanceCheck()
 {
     InstanceState& state = Instance();
-    if (state.own)
+    const std::lock_guard guard(state.mutex);
+    if (state.own || state.givenUp)
         return;
     state.others = false;
     // The locks live where only this user may enter: another user could otherwise make a copy
@@ -73,6 +81,7 @@ void InstanceCheck()
 void InstanceRelease()
 {
     InstanceState& state = Instance();
+    const std::lock_guard guard(state.mutex);
     if (state.own)
         state.own->unlock();
     state.own.reset();
@@ -260,7 +269,17 @@ bool AddOnReport(const QString& menu, std::int16_t position)
 
 bool AddOnOtherInstance() { return Instance().others; }
 
-QString AddOnInstanceLockFile() { return Instance().ownFile; }
+void AddOnInstanceLockRemove()
+{
+    // Under the lock that taking and giving up the slot hold: the file removed is this copy's,
+    // never one another copy made once this one had given the slot up. The window thread may go
+    // on with start-up meanwhile: it takes no slot from now on.
+    InstanceState& state = Instance();
+    const std::lock_guard guard(state.mutex);
+    state.givenUp = true;
+    if (!state.ownFile.isEmpty())
+        QFile::remove(state.ownFile);
+}
 
 QString AddOnInstanceFolder() { return platform::filesystem::UserFolder(QStringLiteral("vellumora-instances")); }
 

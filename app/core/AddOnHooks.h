@@ -63,7 +63,8 @@ bool AddOnReport(const QString& menu, std::int16_t position);
 // one of the lock files "instance.<n>.lock" in AddOnInstanceFolder() until AddOnRelease.
 bool AddOnOtherInstance();
 QString AddOnInstanceFolder();
-// The lock file of the slot this copy holds; "" when it holds none.
-QString AddOnInstanceLockFile();
+// Removes the lock file of the slot this copy holds, if any, where the process ends without its
+// usual end: the slot must not outlive the process. Safe on any thread, at any moment.
+void AddOnInstanceLockRemove();
 
 } // namespace vellumora

@@ -122,25 +122,23 @@ QByteArray JobLastWords()
 }
 
 // Removes what this copy made, as the usual end removes it, where the window thread can do no
-// more: never an entry of the user's because of its name. The slot the copy holds (its lock file
-// lock) is given up too: it must not outlive the process.
-void WorkOfThisCopyRemove(const QString& lock)
+// more: never an entry of the user's because of its name. The slot the copy holds is given up
+// too, whenever start-up took it: it must not outlive the process.
+void WorkOfThisCopyRemove()
 {
     platform::system::RemoveWorkOfThisCopy();
-    if (!lock.isEmpty())
-        QFile::remove(lock);
+    AddOnInstanceLockRemove();
 }
 
 // The run ends with its display as a failure: a print of the command line says whether its job
-// was handed over, so that a script knows whether to print it again. lock: the slot the copy
-// holds, once start-up has taken it.
-void EndOnDisplayLoss(const QString& lock, bool commandLinePrint)
+// was handed over, so that a script knows whether to print it again.
+void EndOnDisplayLoss(bool commandLinePrint)
 {
-    platform::system::SetDisplayLost([lock, commandLinePrint] {
+    platform::system::SetDisplayLost([commandLinePrint] {
         platform::msgbox::StandardErrorWrite(QStringLiteral("Vellumora"), QStringLiteral("画面との接続が切れました。"));
         if (commandLinePrint)
             JobTakenSay(QStringLiteral("印刷はﾌﾟﾘﾝﾀｰに渡されていません。"));
-        WorkOfThisCopyRemove(lock);
+        WorkOfThisCopyRemove();
     });
 }
 
@@ -199,7 +197,7 @@ int Main()
     if (commandLinePrint)
         unattended.emplace();
     // What start-up makes goes with the display too.
-    EndOnDisplayLoss(QString(), commandLinePrint);
+    EndOnDisplayLoss(commandLinePrint);
     QSet<QString> started;
     const bool startedUp = Guarded([&] {
         for (const LifecycleStep& step : StartupSequence()) {
@@ -234,8 +232,7 @@ int RunEnd(int code)
 void EndOnTerminationRequest()
 {
     // Taken now, on the window thread: the end of a busy program runs on another thread and may
-    // read nothing the window thread changes.
-    const QString lock = AddOnInstanceLockFile();
+    // read nothing the window thread changes (the slot's lock file guards itself).
     const bool commandLinePrint = CommandLinePrint();
     platform::system::SetTerminationHandler(
         [commandLinePrint](int signal) {
@@ -249,12 +246,12 @@ void EndOnTerminationRequest()
             }
             platform::system::EndBySignal(signal);
         },
-        [lock, commandLinePrint](int) {
+        [commandLinePrint](int) {
             if (commandLinePrint)
                 JobTakenSay();
-            WorkOfThisCopyRemove(lock);
+            WorkOfThisCopyRemove();
         });
-    EndOnDisplayLoss(lock, commandLinePrint);
+    EndOnDisplayLoss(commandLinePrint);
 }
 
 void SetMainWindowRunner(MainWindowRunner runner)

@@ -605,7 +605,8 @@ TEST(ProgramStartRun, ARunThatCannotReachItsDisplayEndsWithAFailureSayingSo)
 // A run whose display goes away (the X server ends) ends by itself with a failure status, says so
 // in its own words (a print of the command line also that nothing was handed over), and leaves
 // nothing of its run. The display is an X server of the test's own, ended once the print has asked
-// the print system, which takes the connection and says nothing, or once the editor has begun.
+// the print system, which takes the connection and says nothing, or once the editor has begun or
+// taken its slot.
 TEST(ProgramStartRun, ARunWhoseDisplayGoesAwayEndsWithAFailureSayingSo)
 {
     // The socket's path must fit in a socket address, wherever the temporary folder is.
@@ -625,15 +626,20 @@ TEST(ProgramStartRun, ARunWhoseDisplayGoesAwayEndsWithAFailureSayingSo)
     const auto entries = [](const QString& folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ');
     };
+    // When the display ends: once the print system is asked, once the run folder is made, or once
+    // start-up has taken the copy's slot (start-up is then still going on).
+    enum class Moment { PrintSystemAsked, RunFolderMade, SlotTaken };
     struct Row {
         const char* why;
         QStringList arguments;
+        Moment moment;
         std::string said; // all of standard error
     };
     const Row rows[] = {
-        {"a print waiting for the print system", {QStringLiteral("/P"), chart},
+        {"a print waiting for the print system", {QStringLiteral("/P"), chart}, Moment::PrintSystemAsked,
          "Vellumora: 画面との接続が切れました。\nVellumora: 印刷はﾌﾟﾘﾝﾀｰに渡されていません。\n"},
-        {"the editor", {chart}, "Vellumora: 画面との接続が切れました。\n"},
+        {"the editor", {chart}, Moment::RunFolderMade, "Vellumora: 画面との接続が切れました。\n"},
+        {"the editor starting up", {chart}, Moment::SlotTaken, "Vellumora: 画面との接続が切れました。\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -653,14 +659,15 @@ TEST(ProgramStartRun, ARunWhoseDisplayGoesAwayEndsWithAFailureSayingSo)
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(VELLUMORA_PROGRAM), row.arguments);
         ASSERT_TRUE(program.waitForStarted(30000));
+        const QString slotFolder = runtime.path() + QStringLiteral("/vellumora-instances");
         bool begun = false;
-        if (row.arguments.contains(QStringLiteral("/P"))) {
+        if (row.moment == Moment::PrintSystemAsked) {
             // A connection waiting to be taken makes the listening socket readable.
             pollfd asked{printSystem, POLLIN, 0};
             begun = ::poll(&asked, 1, 60000) == 1;
         } else {
-            // Its run folder is made once the program has begun.
-            begun = QTest::qWaitFor([&] { return !entries(temporary.path()).isEmpty(); }, 60000);
+            const QString folder = row.moment == Moment::RunFolderMade ? temporary.path() : slotFolder;
+            begun = QTest::qWaitFor([&] { return !entries(folder).isEmpty(); }, 60000);
         }
         display.End();
         const bool ended = program.waitForFinished(30000);
@@ -670,7 +677,7 @@ TEST(ProgramStartRun, ARunWhoseDisplayGoesAwayEndsWithAFailureSayingSo)
         EXPECT_EQ(program.exitCode(), 1);
         EXPECT_EQ(program.readAllStandardError().toStdString(), row.said);
         EXPECT_EQ(entries(temporary.path()).toStdString(), "") << "no run folder";
-        EXPECT_EQ(entries(runtime.path() + QStringLiteral("/vellumora-instances")).toStdString(), "") << "no slot held";
+        EXPECT_EQ(entries(slotFolder).toStdString(), "") << "no slot held";
     }
     ::close(printSystem);
 }
