@@ -55,7 +55,8 @@ QStringList& OpenedFiles();
 // the window features it lacks are not shown then. A run that cannot reach its window system, where
 // the toolkit would abort the process, ends with status 1 once unreachable has said why; nothing of
 // the program has begun at that point. The toolkit's messages of a start that succeeded go their
-// usual way.
+// usual way. From here on a write on a connection whose peer has gone fails rather than raising
+// SIGPIPE.
 class WindowSystemStart {
 public:
     WindowSystemStart(bool windowless, std::function<void()> unreachable);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -214,10 +215,29 @@ bool DisplayReachable()
     return true;
 }
 
+void OnBrokenPipe(int) {}
+
+// A write on a connection whose peer has gone (the display's, the print system's, a closed
+// standard error) fails with an error instead of ending the process by SIGPIPE with nothing said:
+// the loss is then found and said as any other. A handler, not SIG_IGN, so that the programs this
+// one starts begin with the usual SIGPIPE; one ignored by whoever started the program stays so.
+void BrokenPipesFail()
+{
+    struct sigaction now {};
+    if (::sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+        return;
+    struct sigaction quiet {};
+    quiet.sa_handler = OnBrokenPipe;
+    sigemptyset(&quiet.sa_mask);
+    quiet.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &quiet, nullptr);
+}
+
 } // namespace
 
 WindowSystemStart::WindowSystemStart(bool windowless, std::function<void()> unreachable)
 {
+    BrokenPipesFail();
     ConnectionBreaksHandle();
     // Registered after the state is made, so that it runs before the state goes.
     State();

@@ -31,6 +31,7 @@
 #include <optional>
 #include <utility>
 
+#include <poll.h>
 #include <unistd.h>
 
 // Last: the X11 headers define macros (None, True, Bool, ...) that Qt's headers use as names.
@@ -128,12 +129,23 @@ void DisplayGoes(const QString& mode, const std::function<void()>& ready)
     Display* display = XOpenDisplay(qgetenv("SIGNAL_CHILD_DISPLAY").constData());
     ASSERT_NE(display, nullptr);
     const bool watched = mode.contains(QLatin1String("held"));
+    // A request written the moment the server went, before Xlib could read that it had (a race
+    // that Xlib's calls lose now and then): the write itself meets the loss, then a call.
+    const bool writes = mode.contains(QLatin1String("write"));
     if (watched)
         platform::system::DisplayConnectionWatch(ConnectionNumber(display));
     ready();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < until) {
-        if (!watched) {
+        if (writes) {
+            pollfd gone{ConnectionNumber(display), POLLRDHUP, 0};
+            if (::poll(&gone, 1, 10) == 1 && (gone.revents & (POLLRDHUP | POLLHUP)) != 0) {
+                const char noOperation[] = {127, 0, 1, 0};
+                [[maybe_unused]] const auto written = ::write(ConnectionNumber(display), noOperation, sizeof noOperation);
+                XNoOp(display);
+                XSync(display, 0);
+            }
+        } else if (!watched) {
             XNoOp(display);
             XSync(display, 0);
         }
@@ -356,6 +368,8 @@ TEST_F(EndedFromOutside, ABusyProgramEndsAllTheSame)
         // whether an Xlib call meets its loss or the window thread is held and makes none.
         {"the display of a plain Xlib connection gone, met by a call", "xlib display lost", 0, "chart.txt", "old",
          false, false, displayLost, 0, false, true},
+        {"the display of a plain Xlib connection gone, met by a write", "xlib display lost write", 0, "chart.txt",
+         "old", false, false, displayLost, 0, false, true},
         {"the display of a plain Xlib connection gone, the window thread held", "xlib display lost held", 0,
          "chart.txt", "old", false, false, displayLost, 0, false, true},
         {"a print's display gone once its job was taken, the window thread held", "print taken xlib display lost held",
