@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,20 +44,22 @@ int LineOf(QByteArray head)
     return static_cast<int>(head.count('\n') + head.count('\r')) + 1;
 }
 
-bool IsUtf8(const QByteArray& bytes)
+// The bytes as UTF-8 text; none where they are not valid UTF-8.
+std::optional<QString> Utf8Text(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return !utf8.hasError();
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
 }
 
 // UTF-8 when the bytes are valid UTF-8 (a byte-order mark is dropped), else Shift_JIS. A file
 // valid as neither is no profile file; a file with NUL bytes is refused before.
 bool DecodeFile(const QByteArray& bytes, QString& text)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
+    if (std::optional<QString> utf8 = Utf8Text(bytes)) {
+        text = std::move(*utf8);
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         return true;
@@ -78,7 +82,7 @@ std::pair<FileState, int> TextFault(QByteArray bytes)
     const QList<QByteArray> lines = bytes.split('\n');
     int firstUtf8Only = 0, firstShiftJisOnly = 0, utf8Only = 0, shiftJisOnly = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const bool utf8 = IsUtf8(lines.at(i));
+        const bool utf8 = Utf8Text(lines.at(i)).has_value();
         const bool shiftJis = codepage::IsValidShiftJis(lines.at(i));
         const int line = static_cast<int>(i) + 1;
         if (!utf8 && !shiftJis)

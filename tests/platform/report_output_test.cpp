@@ -103,6 +103,17 @@ protected:
         platform::filesystem::SetAtomicOpenFault({});
         platform::filesystem::SetAtomicWriteFault({});
     }
+
+    // The preview's page view once the preview shows all of the book's pages; null when it has no
+    // page view or the pages never came.
+    static QPrintPreviewWidget* PreviewShown(QDialog& dialog, int pages)
+    {
+        dialog.show();
+        auto* view = dialog.findChild<QPrintPreviewWidget*>();
+        if (!view || !QTest::qWaitFor([&] { return view->pageCount() == pages; }, 30000))
+            return nullptr;
+        return view;
+    }
 };
 
 TEST(ReportControls, ZOrderMovesAControlToTheFrontOrTheBack)
@@ -491,10 +502,8 @@ TEST_F(ReportOutput, ThePreviewAsksThePrintSystemNothing)
     } restore;
     const Report book = TwoPageBook();
     std::unique_ptr<QDialog> dialog = CreatePreviewDialog(book);
-    dialog->show();
-    auto* view = dialog->findChild<QPrintPreviewWidget*>();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->pageCount() == 2; }, 30000)) << view->pageCount();
+    auto* view = PreviewShown(*dialog, 2);
+    ASSERT_NE(view, nullptr) << "the preview shows both pages";
     EXPECT_FALSE(silent.Asked());
 }
 
@@ -502,10 +511,8 @@ TEST_F(ReportOutput, ThePreviewShowsEveryPageAndMovesBetweenThem)
 {
     const Report book = TwoPageBook();
     std::unique_ptr<QDialog> dialog = CreatePreviewDialog(book);
-    dialog->show();
-    auto* view = dialog->findChild<QPrintPreviewWidget*>();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->pageCount() == 2; }, 30000)) << view->pageCount();
+    auto* view = PreviewShown(*dialog, 2);
+    ASSERT_NE(view, nullptr) << "the preview shows both pages";
     EXPECT_EQ(view->currentPage(), 1);
     // The label says the page shown, however the preview came to it.
     auto* label = dialog->findChild<QLabel*>(QStringLiteral("pageLabel"));
