@@ -22,6 +22,25 @@ QColor DesignColor(std::int32_t value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
+// The keys that move among cells: on a drop-down they would choose another of its entries, and
+// a row's entries act on the row. Alt+Down still opens the list.
+bool CellMoveKey(const QKeyEvent& key)
+{
+    if (key.modifiers() & Qt::AltModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -493,12 +512,20 @@ void Grid::focusChange(QWidget* old, QWidget* now)
     if (inside && now != this && now->parentWidget() == viewport()) {
         const QModelIndex at = indexAt(now->pos());
         if (at.isValid() && (at.row() + 1 != model_.ActiveRow() || at.column() + 1 != model_.ActiveCol())) {
-            const QScopedValueRollback keys(keysMoving_, cellFocusReason_ == Qt::TabFocusReason ||
-                                                               cellFocusReason_ == Qt::BacktabFocusReason);
-            currentChange(at.row(), at.column(), -1, -1);
+            {
+                const QScopedValueRollback keys(keysMoving_, cellFocusReason_ == Qt::TabFocusReason ||
+                                                                   cellFocusReason_ == Qt::BacktabFocusReason);
+                currentChange(at.row(), at.column(), -1, -1);
+            }
+            // Where the handler let the cell stand, it is the one shown chosen and the one the
+            // keys act on, also where the grid's own handler for the keys coming in chose another
+            // cell meanwhile (a press on a button of another row as the grid gets the keys).
+            if (hasFocus_ && model_.ActiveCol() == at.column() + 1 && model_.ActiveRow() == at.row() + 1)
+                SetActiveCell(at.column() + 1, at.row() + 1);
         }
     }
 }
+
 
 bool Grid::eventFilter(QObject* watched, QEvent* event)
 {
@@ -509,6 +536,10 @@ bool Grid::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             KeyboardMove(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        if (qobject_cast<QComboBox*>(watched) && CellMoveKey(*key)) {
+            keyPressEvent(key);
             return true;
         }
     }

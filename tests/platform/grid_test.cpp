@@ -157,10 +157,17 @@ TEST_F(GridWindowTest, ButtonAndDropDownCellsReportTheirCell)
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked[0], (QList<QVariant>{2, 2}));
 
+    // An entry is chosen in the open list; Down on the closed drop-down moves to the next row.
     auto* combo = qobject_cast<QComboBox*>(grid->CellWidget(3, 1));
     ASSERT_NE(combo, nullptr);
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(chosen.count(), 0);
+    EXPECT_EQ(grid->model().ActiveRow(), 2);
+    combo->setFocus();
+    combo->showPopup();
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen[0], (QList<QVariant>{3, 1}));
     EXPECT_EQ(grid->model().ComboCurSel(3, 1), 1);

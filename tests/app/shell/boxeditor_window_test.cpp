@@ -780,6 +780,20 @@ TEST_F(BoxEditorTest, KeysAndMouseRunThroughTheCaseGrid)
             }
         };
     };
+    // A click on a row's zoom button as the keys come from the add button; the zoom is left by Esc.
+    const auto zoomFromAdd = [editor, cases](int row) -> Step {
+        return [editor, cases, row] {
+            editor->cmdInsert->setFocus(Qt::TabFocusReason);
+            QTimer::singleShot(0, [] {
+                if (auto* zoom = qobject_cast<ZoomScreen*>(QApplication::activeModalWidget()))
+                    QTest::keyClick(zoom, Qt::Key_Escape);
+            });
+            QTest::mouseClick(cases->CellWidget(CaseColumn::Zoom, row), Qt::LeftButton);
+            // The desktop gives the activation back to the editor, as a window manager does.
+            editor->activateWindow();
+            QTest::qWaitForWindowActive(editor, 5000);
+        };
+    };
     const int last = 3;
     const struct {
         const char* why;
@@ -821,6 +835,15 @@ TEST_F(BoxEditorTest, KeysAndMouseRunThroughTheCaseGrid)
          CaseColumn::Operation, last, "c1|c2|c3"},
         {"a click on a text", CaseColumn::Operation, 1, {mouse(CaseColumn::Text, 2, false)}, CaseColumn::Text, 2,
          "c1|Q|c3"},
+        // On a drop-down the keys that move among cells move, and choose none of its entries.
+        {"Down on a drop-down", CaseColumn::Operation, 1, {key(Qt::Key_Down)}, CaseColumn::Operation, 2, "c1|c2|c3"},
+        {"Up on a drop-down", CaseColumn::Operation, last, {key(Qt::Key_Up), key(Qt::Key_Up)}, CaseColumn::Operation,
+         1, "c1|c2|c3"},
+        {"Home on a drop-down", CaseColumn::Operation, 2, {key(Qt::Key_Home)}, CaseColumn::Text, 2, "c1|Q|c3"},
+        {"Ctrl+End on a drop-down", CaseColumn::Operation, 1, {key(Qt::Key_End, Qt::ControlModifier)},
+         CaseColumn::Operation, last, "c1|c2|c3"},
+        {"a click on a zoom button from the add button", CaseColumn::Text, 1, {zoomFromAdd(2)}, CaseColumn::Zoom, 2,
+         "c1|c2|c3"},
     };
     const auto texts = [&grid] {
         QStringList all;
@@ -860,6 +883,7 @@ TEST_F(BoxEditorTest, KeysAndMouseRunThroughTheCaseGrid)
         editor->txtText->setFocus(Qt::OtherFocusReason);
         EXPECT_EQ(texts(), QString::fromLatin1(move.texts));
         for (int row = 1; row <= last; ++row) {
+            EXPECT_EQ(grid.ComboCurSel(CaseColumn::Operation, row), 0) << "row " << row << " keeps 更新";
             grid.SetText(CaseColumn::Text, row, QStringLiteral("c%1").arg(row));
             EXPECT_EQ(grid.Text(CaseColumn::Shown, row), QString::number(row));
         }
