@@ -142,6 +142,18 @@ void EndOnDisplayLoss(bool commandLinePrint)
     });
 }
 
+// A request from outside while the run starts up ends it by its signal, and what start-up made so
+// far goes with it, as with a display that goes away: no shutdown runs on a run half made.
+void EndOnTerminationRequestWhileStarting()
+{
+    platform::system::SetTerminationHandler(
+        [](int signal) {
+            WorkOfThisCopyRemove();
+            platform::system::EndBySignal(signal);
+        },
+        [](int) { WorkOfThisCopyRemove(); });
+}
+
 bool CommandLinePrint()
 {
     return CommandLineRead(QCoreApplication::arguments()).option == QLatin1String("/P");
@@ -196,8 +208,9 @@ int Main()
     std::optional<CommandLinePrintScope> unattended;
     if (commandLinePrint)
         unattended.emplace();
-    // What start-up makes goes with the display too.
+    // What start-up makes goes with the display too, and with a request from outside.
     EndOnDisplayLoss(commandLinePrint);
+    EndOnTerminationRequestWhileStarting();
     QSet<QString> started;
     const bool startedUp = Guarded([&] {
         for (const LifecycleStep& step : StartupSequence()) {

@@ -10,6 +10,7 @@
 #include "support/ShellFakeServices.h"
 #include "support/SilentPrintSystem.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -680,6 +682,54 @@ TEST(ProgramStartRun, ARunWhoseDisplayGoesAwayEndsWithAFailureSayingSo)
         EXPECT_EQ(entries(slotFolder).toStdString(), "") << "no slot held";
     }
     ::close(printSystem);
+}
+
+// A request from outside that comes while the program starts up ends it by its signal and leaves
+// nothing of what start-up made: no run folder, no slot. The program is stopped as soon as its run
+// folder is there, while start-up goes on, and continued once the signal is sent.
+TEST(ProgramStartRun, ARequestToEndWhileItStartsUpEndsItLeavingNothing)
+{
+    const QString chart = QStringLiteral(VELLUMORA_SOURCE_DIR "/samples/order-summary.pad");
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ');
+    };
+    const struct {
+        const char* why;
+        int signal;
+        bool group; // to the program's process group, as Ctrl+C at its terminal sends it
+    } rows[] = {
+        {"kill", SIGTERM, false},
+        {"Ctrl+C", SIGINT, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        QTemporaryDir temporary;
+        QTemporaryDir runtime;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        NoDisplay(env);
+        env.insert(QStringLiteral("TMPDIR"), temporary.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("CUPS_SERVER"), temporary.filePath(QStringLiteral("nobody-listens.sock")));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setChildProcessModifier([] { ::setpgid(0, 0); });
+        program.start(QStringLiteral(VELLUMORA_PROGRAM), {QStringLiteral("/P"), chart});
+        ASSERT_TRUE(program.waitForStarted(30000));
+        const auto pid = static_cast<pid_t>(program.processId());
+        // Looked at without a pause: start-up goes on for a moment after its run folder is made.
+        QDeadlineTimer deadline(60000);
+        while (entries(temporary.path()).isEmpty() && !deadline.hasExpired() && program.state() == QProcess::Running) {
+        }
+        ::kill(pid, SIGSTOP);
+        ASSERT_FALSE(entries(temporary.path()).isEmpty()) << "the program made no run folder";
+        ::kill(row.group ? -pid : pid, row.signal);
+        ::kill(pid, SIGCONT);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(program.exitCode(), row.signal);
+        EXPECT_EQ(entries(temporary.path()).toStdString(), "") << "no run folder";
+        EXPECT_EQ(entries(runtime.path() + QStringLiteral("/vellumora-instances")).toStdString(), "") << "no slot held";
+    }
 }
 
 // The program itself, started as a script starts it to print: whatever stops the print, it ends
