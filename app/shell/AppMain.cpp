@@ -220,6 +220,8 @@ int Main()
     });
     if (!startedUp) {
         StartupAbandon(started);
+        // What start-up made is gone: nothing is left for an end to remove.
+        platform::system::SetTerminationHandler({});
         platform::system::SetDisplayLost([] {}, 1);
         return 1;
     }
